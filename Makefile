@@ -1,0 +1,28 @@
+# The two entry points of the README, each installing what is missing first:
+#   make run   builds the program folder dist/ and starts Zelmo
+#   make test  builds and runs every test (also under ASan/UBSan, and the
+#              Windows platform files through mingw-w64)
+# make build only builds dist/.
+.PHONY: deps build run test test-asan clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+build:
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default
+
+run: deps build
+	./dist/zelmo_app
+
+test: deps build
+	ctest --preset default
+	$(MAKE) --no-print-directory test-asan
+
+test-asan:
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan
+	ctest --preset asan
+
+clean:
+	rm -rf build dist/zelmo_app dist/_internal

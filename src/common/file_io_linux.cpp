@@ -1,0 +1,142 @@
+// POSIX file calls behind file_io.h.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "common/file_io.h"
+
+namespace zelmo {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_access_denied(int err) {
+  return err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY || err == EBUSY;
+}
+
+[[noreturn]] void fail(int err, const fs::path& path) {
+  std::string text = "[Errno " + std::to_string(err) + "] " + std::strerror(err) + ": '" +
+                     path_to_utf8(path) + "'";
+  throw FileError(text, is_access_denied(err));
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Follows a chain of symbolic links to the file that really holds the data, so
+// the rename replaces that file and the links keep pointing at it.
+fs::path resolve_links(fs::path path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+    fs::path target = fs::read_symlink(path, ec);
+    if (ec) return path;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path;
+}
+
+}  // namespace
+
+std::optional<std::string> read_file(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    fail(errno, path);
+  }
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      fail(err, path);
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+void write_file_atomic(const fs::path& requested, std::string_view bytes) {
+  const fs::path target = resolve_links(requested);
+  fs::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+
+  struct stat old {};
+  const bool existed = ::stat(target.c_str(), &old) == 0;
+  if (existed && S_ISDIR(old.st_mode)) fail(EISDIR, requested);
+
+  std::string tmpl = path_to_utf8(dir / ("." + path_to_utf8(target.filename()) + ".XXXXXX"));
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) fail(errno, requested);
+
+  auto abandon = [&](int err) {
+    ::close(fd);
+    ::unlink(name.data());
+    fail(err, requested);
+  };
+  // mkstemp creates 0600; a replaced file keeps its mode (and owner where we
+  // may set it), a new one gets what the umask allows for ordinary files.
+  mode_t mode;
+  if (existed) {
+    mode = old.st_mode & 07777;
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) { /* not ours to give away */ }
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(fd, mode) != 0) abandon(errno);
+  if (!write_all(fd, bytes)) abandon(errno);
+  if (::fsync(fd) != 0) abandon(errno);
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(name.data());
+    fail(err, requested);
+  }
+  if (::rename(name.data(), target.c_str()) != 0) {
+    int err = errno;
+    ::unlink(name.data());
+    fail(err, requested);
+  }
+  // Make the rename itself durable.
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+bool append_whole(const fs::path& path, std::string_view bytes) noexcept {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  // One write call: with O_APPEND the kernel places it whole at the end.
+  ssize_t n;
+  do {
+    n = ::write(fd, bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  bool ok = n == static_cast<ssize_t>(bytes.size());
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace zelmo

@@ -1,0 +1,125 @@
+// Win32 file calls behind file_io.h.
+#include <windows.h>
+
+#include <vector>
+
+#include "common/file_io.h"
+#include "common/text.h"
+
+namespace zelmo {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_access_denied(DWORD err) {
+  return err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION ||
+         err == ERROR_LOCK_VIOLATION || err == ERROR_WRITE_PROTECT;
+}
+
+std::string system_text(DWORD err) {
+  wchar_t* buf = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, err, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+  std::string text;
+  if (n && buf) {
+    text = trim(from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(buf), n)));
+    LocalFree(buf);
+  }
+  return text;
+}
+
+[[noreturn]] void fail(DWORD err, const fs::path& path) {
+  throw FileError("[WinError " + std::to_string(err) + "] " + system_text(err) + ": '" +
+                      path_to_utf8(path) + "'",
+                  is_access_denied(err));
+}
+
+fs::path resolve_links(fs::path path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+    fs::path target = fs::read_symlink(path, ec);
+    if (ec) return path;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path;
+}
+
+}  // namespace
+
+std::optional<std::string> read_file(const fs::path& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD err = GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    fail(err, path);
+  }
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(h, buf, sizeof buf, &got, nullptr)) {
+      DWORD err = GetLastError();
+      CloseHandle(h);
+      fail(err, path);
+    }
+    if (got == 0) break;
+    out.append(buf, got);
+  }
+  CloseHandle(h);
+  return out;
+}
+
+void write_file_atomic(const fs::path& requested, std::string_view bytes) {
+  const fs::path target = resolve_links(requested);
+  fs::path tmp = target;
+  tmp += L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+         std::to_wstring(GetCurrentThreadId());
+  HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) fail(GetLastError(), requested);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD put = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+    if (!WriteFile(h, bytes.data() + done, chunk, &put, nullptr)) {
+      DWORD err = GetLastError();
+      CloseHandle(h);
+      DeleteFileW(tmp.c_str());
+      fail(err, requested);
+    }
+    done += put;
+  }
+  if (!FlushFileBuffers(h)) {
+    DWORD err = GetLastError();
+    CloseHandle(h);
+    DeleteFileW(tmp.c_str());
+    fail(err, requested);
+  }
+  CloseHandle(h);
+  // ReplaceFileW keeps the replaced file's attributes and access rights.
+  BOOL ok = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES
+                ? ReplaceFileW(target.c_str(), tmp.c_str(), nullptr,
+                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                : MoveFileExW(tmp.c_str(), target.c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) {
+    DWORD err = GetLastError();
+    DeleteFileW(tmp.c_str());
+    fail(err, requested);
+  }
+}
+
+bool append_whole(const fs::path& path, std::string_view bytes) noexcept {
+  HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD put = 0;
+  BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  CloseHandle(h);
+  return ok && put == bytes.size();
+}
+
+}  // namespace zelmo

@@ -1,0 +1,58 @@
+// Text helpers shared by every subsystem: UTF-8 validation and decoding, UTF-16
+// conversion, trimming of blanks (the ideographic space U+3000 included),
+// Unicode lower-casing and whole-number parsing that accepts full-width digits.
+// Pure functions; safe from any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelmo {
+
+// True when `s` is well-formed UTF-8 (no overlongs, no surrogates, at most U+10FFFF).
+bool is_valid_utf8(std::string_view s);
+
+// Strict decoding: the text itself when it is valid UTF-8, nothing otherwise.
+std::optional<std::string> utf8_strict(std::string_view s);
+
+// Lenient decoding: every ill-formed sequence becomes U+FFFD.
+std::string utf8_lenient(std::string_view s);
+
+// Drops a UTF-8 byte-order mark at the start, if any.
+std::string_view strip_bom(std::string_view s);
+
+// UTF-8 <-> UTF-16. Ill-formed input is replaced by U+FFFD, never rejected.
+std::u16string to_utf16(std::string_view s);
+std::string from_utf16(std::u16string_view s);
+
+// White space as the blanks of a user's text: ASCII blanks and controls
+// \t \n \v \f \r and \x1c-\x1f, U+0085, U+00A0, U+1680, U+2000-U+200A,
+// U+2028, U+2029, U+202F, U+205F and the full-width blank U+3000.
+bool is_blank_code_point(char32_t c);
+
+std::string trim(std::string_view s);
+std::string trim_left(std::string_view s);
+std::string trim_right(std::string_view s);
+
+// Full Unicode lower-casing (not locale-specific), e.g. "ÄB" -> "äb".
+std::string to_lower(std::string_view s);
+// ASCII-only lower-casing, for protocol words and keys known to be ASCII.
+std::string ascii_lower(std::string_view s);
+
+// Case-insensitive equality by `to_lower`.
+bool iequals(std::string_view a, std::string_view b);
+
+// A whole number in decimal: blanks around it, an optional "+" or "-", then
+// digits, where full-width digits (０-９) count as digits. Values beyond the
+// 64-bit range saturate. Anything else gives nothing.
+std::optional<std::int64_t> parse_int(std::string_view s);
+
+bool starts_with(std::string_view s, std::string_view prefix);
+bool ends_with(std::string_view s, std::string_view suffix);
+
+// Replaces every occurrence of `from` (non-empty) by `to`.
+std::string replace_all(std::string_view s, std::string_view from, std::string_view to);
+
+}  // namespace zelmo
