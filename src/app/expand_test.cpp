@@ -1,0 +1,152 @@
+// Path expansion: quotes, "~", variables, and the redirection of the standard
+// Desktop / Documents / Downloads locations to their real places.
+#include "app/expand.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "support/temp_dir.h"
+
+namespace zelmo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_bytes;
+using testing::ScopedEnv;
+using testing::TempDir;
+using testing::write_bytes;
+
+std::string lookup(void* data, std::string_view name) {
+  auto* table = static_cast<std::map<std::string, std::string>*>(data);
+  auto it = table->find(std::string(name));
+  return it == table->end() ? std::string() : it->second;
+}
+
+TEST(ExpandWith, WindowsRedirectionOfKnownFolders) {
+  std::map<std::string, std::string> known = {
+      {"Desktop", "C:\\Users\\name\\Desktop"},  // not redirected
+      {"Documents", "C:\\Users\\name\\OneDrive - 会社\\ドキュメント"},
+      {"Downloads", ""},  // the system had no answer
+  };
+  ScopedEnv profile_var("ZELMO_T_PROFILE", std::string("C:\\Users\\name"));
+  ExpandEnv env{PathStyle::windows, "C:\\Users\\name", &lookup, &known};
+  const std::pair<const char*, const char*> cases[] = {
+      {"%ZELMO_T_PROFILE%\\Documents\\報告", "C:\\Users\\name\\OneDrive - 会社\\ドキュメント\\報告"},
+      {"%zelmo_t_profile%\\documents", "C:\\Users\\name\\OneDrive - 会社\\ドキュメント"},
+      {"C:\\Users\\name\\Documents", "C:\\Users\\name\\OneDrive - 会社\\ドキュメント"},
+      {"c:/users/NAME/Documents/", "C:\\Users\\name\\OneDrive - 会社\\ドキュメント"},
+      {"\"C:\\Users\\name\\Documents\\a\\\"", "C:\\Users\\name\\OneDrive - 会社\\ドキュメント\\a"},
+      {"C:\\Users\\name\\DocumentsOld", "C:\\Users\\name\\DocumentsOld"},
+      {"C:\\Users\\name\\Desktop\\x", "C:\\Users\\name\\Desktop\\x"},
+      {"C:\\Users\\name\\Downloads\\x", "C:\\Users\\name\\Downloads\\x"},
+      {"~\\Documents\\y", "C:\\Users\\name\\OneDrive - 会社\\ドキュメント\\y"},
+      {"~", "C:\\Users\\name"},
+      {"~other\\x", "~other\\x"},
+      {"  \"D:\\共有\"  ", "D:\\共有"},
+      {"%NO_SUCH_ZELMO_VAR%\\x", "%NO_SUCH_ZELMO_VAR%\\x"},
+      {"", ""},
+  };
+  for (auto [in, want] : cases) EXPECT_EQ(expand_with(in, env), want) << in;
+}
+
+TEST(ExpandWith, NoProfileMeansNoRedirection) {
+  std::map<std::string, std::string> known = {{"Documents", "D:\\Docs"}};
+  ExpandEnv env{PathStyle::windows, "", &lookup, &known};
+  EXPECT_EQ(expand_with("C:\\Users\\name\\Documents", env), "C:\\Users\\name\\Documents");
+  EXPECT_EQ(expand_with("~\\x", env), "~\\x");
+}
+
+TEST(ExpandVariables, AllThreeFormsIgnoringCase) {
+  ScopedEnv v("ZELMO_T_VAR", std::string("/v"));
+  const std::pair<const char*, const char*> cases[] = {
+      {"%ZELMO_T_VAR%/a", "/v/a"},   {"%zelmo_t_var%/a", "/v/a"},
+      {"$ZELMO_T_VAR/a", "/v/a"},    {"${Zelmo_T_Var}/a", "/v/a"},
+      {"$ZELMO_T_VARx/a", "$ZELMO_T_VARx/a"}, {"100%", "100%"},
+      {"a%%b", "a%%b"},              {"$", "$"},
+      {"${}", "${}"},                {"%ZELMO_T_VAR", "%ZELMO_T_VAR"},
+  };
+  for (auto [in, want] : cases) EXPECT_EQ(expand_variables(in), want) << in;
+}
+
+// The real lookup on Linux: the XDG user directories of a private home.
+struct XdgHome {
+  TempDir home;
+  ScopedEnv home_var{"HOME", home.path().string()};
+  ScopedEnv config_var{"XDG_CONFIG_HOME", static_cast<const std::string*>(nullptr)};
+  AppContext ctx{home.path()};
+  XdgHome() {
+    reset_known_folder_cache();
+    fs::create_directories(home / ".config");
+  }
+  ~XdgHome() { reset_known_folder_cache(); }
+  std::string log() const {
+    auto p = home / "zelmo_app.log";
+    return fs::exists(p) ? read_bytes(p) : std::string();
+  }
+};
+
+TEST(KnownFolder, RegisteredXdgLocationWinsWhenItExistsAndDiffers) {
+  XdgHome h;
+  fs::create_directories(h.home / "Cloud" / "書類");
+  write_bytes(h.home / ".config" / "user-dirs.dirs",
+              "# written by xdg-user-dirs-update\n"
+              "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+              "XDG_DOCUMENTS_DIR=\"$HOME/Cloud/書類\"\n"
+              "XDG_DOWNLOAD_DIR=\"$HOME/NotThere\"\n");
+  const std::string home = h.home.path().string();
+
+  EXPECT_EQ(known_folder(h.ctx, "Documents"), home + "/Cloud/書類");
+  EXPECT_EQ(known_folder(h.ctx, "Downloads"), home + "/Downloads");  // registered one is missing
+  EXPECT_EQ(expand(h.ctx, "$HOME/Documents/報告"), home + "/Cloud/書類/報告");
+  EXPECT_EQ(expand(h.ctx, "~/Documents"), home + "/Cloud/書類");
+  EXPECT_EQ(expand(h.ctx, "~/Downloads/x"), home + "/Downloads/x");
+  EXPECT_EQ(expand(h.ctx, "~/documents/x"), home + "/documents/x");  // case counts here
+
+  std::string log = h.log();
+  EXPECT_NE(log.find("[known] Documents: 問い合わせ=" + home + "/Documents 登録=" + home +
+                     "/Cloud/書類 → " + home + "/Cloud/書類\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[known] Downloads: 問い合わせ=" + home + "/Downloads 登録=" + home +
+                     "/NotThere → " + home + "/Downloads\r\n"),
+            std::string::npos)
+      << log;
+  // Cached for the life of the process: asked once, logged once.
+  EXPECT_EQ(log.find("[known] Documents", log.find("[known] Documents") + 1), std::string::npos);
+}
+
+TEST(KnownFolder, NoUserDirsFileAnswersTheStandardPlaceAndLogsDashes) {
+  XdgHome h;
+  const std::string home = h.home.path().string();
+  EXPECT_EQ(known_folder(h.ctx, "Desktop"), home + "/Desktop");
+  EXPECT_NE(h.log().find("[known] Desktop: 問い合わせ=" + home + "/Desktop 登録=- → " + home +
+                         "/Desktop"),
+            std::string::npos)
+      << h.log();
+}
+
+TEST(ChooseKnownFolder, RegisteredMustExistAndDiffer) {
+  TempDir d;
+  fs::create_directories(d / "real");
+  const std::string real = (d / "real").string();
+  const std::string standard = (d / "Documents").string();
+  struct Case {
+    KnownFolderProbe probe;
+    std::string want;
+  };
+  const Case cases[] = {
+      {{"sys", "", real}, real},
+      {{"sys", "", real + "/"}, real + "/"},
+      {{"sys", "", (d / "missing").string()}, "sys"},
+      {{"sys", "", standard}, "sys"},
+      {{"", "failed", ""}, ""},
+  };
+  fs::create_directories(d / "Documents");
+  for (const Case& c : cases)
+    EXPECT_EQ(choose_known_folder(c.probe, standard, PathStyle::posix), c.want)
+        << c.probe.registered;
+}
+
+}  // namespace
+}  // namespace zelmo

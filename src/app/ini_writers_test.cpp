@@ -1,0 +1,208 @@
+// The line writers of the settings file and the favourite methods built on
+// them: single lines change, everything else of the user's file survives.
+#include "app/ini_writers.h"
+
+#include <gtest/gtest.h>
+
+#include "app/favorites.h"
+#include "app/settings.h"
+#include "support/temp_dir.h"
+
+namespace zelmo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_bytes;
+using testing::TempDir;
+using testing::write_bytes;
+
+struct Fixture {
+  TempDir dir;
+  AppContext ctx{dir.path()};
+  fs::path ini() const { return dir / "zelmo_app.ini"; }
+  void put(std::string_view text) { write_bytes(ini(), text); }
+  std::string text() const { return read_bytes(ini()); }
+};
+
+TEST(WriteIniValue, EditsOrInsertsOneLineKeepingEverythingElse) {
+  struct Case {
+    const char* name;
+    const char* before;
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"replaces the key's line, keeps the key as the caller wrote it",
+       "; top\r\n[window]\r\nTheme=white\r\n\r\n[behavior]\r\ntheme = x\r\n", "window", "theme",
+       "dark",
+       "; top\r\n[window]\r\ntheme = dark\r\n\r\n[behavior]\r\ntheme = x\r\n"},
+      {"new key directly after the section's last non-blank line",
+       "[window]\nwidth = 1\n; note\n\n\n[behavior]\nx = 1\n", "window", "theme", "blue",
+       "[window]\nwidth = 1\n; note\ntheme = blue\n\n\n[behavior]\nx = 1\n"},
+      {"section head matched ignoring case and blanks; comments are never matched",
+       "[ Window ]\r\n;theme = old\r\n# theme = old\r\n", "window", "theme", "red",
+       "[ Window ]\r\n;theme = old\r\n# theme = old\r\ntheme = red\r\n"},
+      {"missing section is added at the end after an empty line",
+       "[window]\nwidth = 1", "behavior", "lock_mode", "auto",
+       "[window]\nwidth = 1\n\n[behavior]\nlock_mode = auto\n"},
+      {"only the first occurrence of the section is searched",
+       "[window]\na = 1\n[behavior]\nb = 2\n[window]\ntheme = old\n", "window", "theme", "new",
+       "[window]\na = 1\ntheme = new\n[behavior]\nb = 2\n[window]\ntheme = old\n"},
+      {"a colon line is not matched; the new line follows it and wins",
+       "[window]\ntheme: old\n", "window", "theme", "new", "[window]\ntheme: old\ntheme = new\n"},
+      {"byte-order mark dropped", "\xEF\xBB\xBF[window]\r\ntheme = a\r\n", "window", "theme",
+       "b", "[window]\r\ntheme = b\r\n"},
+      {"a line break in the value cannot plant another line", "[window]\n", "window", "theme",
+       "x\n[programs]\neditor = evil", "[window]\ntheme = x [programs] editor = evil\n"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.put(c.before);
+    EXPECT_EQ(write_ini_value(f.ctx, c.section, c.key, c.value), "") << c.name;
+    EXPECT_EQ(f.text(), c.after) << c.name;
+  }
+}
+
+TEST(WriteIniValue, MissingFileIsCreatedAndTheValueIsRead) {
+  Fixture f;
+  EXPECT_EQ(write_ini_value(f.ctx, "window", "theme", "dark"), "");
+  EXPECT_EQ(f.text(), "\n[window]\ntheme = dark\n");
+  EXPECT_EQ(read_ini(f.ctx).settings.theme, "dark");
+}
+
+TEST(WriteIniValue, UnreadableFileAnswersTheErrorAndChangesNothing) {
+  Fixture f;
+  f.put("[window]\ntheme = \xff\n");
+  std::string answer = write_ini_value(f.ctx, "window", "theme", "dark");
+  EXPECT_NE(answer, "");
+  EXPECT_EQ(answer.find("ini に書けません"), std::string::npos);
+  EXPECT_EQ(f.text(), "[window]\ntheme = \xff\n");
+}
+
+TEST(WriteIniValue, WriteFailureAnswersTheTextWithoutItsPrefix) {
+  Fixture f;
+  f.put("[window]\n");
+  // A program folder that has gone away: the read finds nothing, the write fails.
+  AppContext gone(f.dir / "missing");
+  std::string answer = write_ini_value(gone, "window", "theme", "dark");
+  EXPECT_NE(answer, "");
+  EXPECT_EQ(answer.find("ini に書けません"), std::string::npos) << answer;
+}
+
+TEST(IniWriteError, AccessDeniedAddsTheHintToCloseTheEditor) {
+  EXPECT_EQ(ini_write_error(FileError("[Errno 28] No space left on device: 'x'", false)),
+            "ini に書けません: [Errno 28] No space left on device: 'x'");
+  EXPECT_EQ(ini_write_error(FileError("[Errno 13] Permission denied: 'x'", true)),
+            "ini に書けません: [Errno 13] Permission denied: 'x'\n\n"
+            "設定ファイルをサクラエディタなどで開いていませんか？\n"
+            "開いていたら閉じてから、もう一度押してください。");
+}
+
+TEST(AddFavorite, NoFileCreatesSectionWithEmptyFirstLine) {
+  Fixture f;
+  json got = add_favorite(f.ctx, "作業", "/srv/work");
+  EXPECT_EQ(f.text(), "\r\n[favorites]\r\n作業 = /srv/work\r\n");
+  EXPECT_EQ(got.dump(), R"({"ok":true,"error":"","favorites":[{"name":"作業","path":"/srv/work"}]})");
+}
+
+TEST(AddFavorite, UnsafeNameCharactersBecomeFullWidth) {
+  const std::pair<const char*, const char*> names[] = {
+      {"a=b:[c]", "a＝b：［c]"},
+      {"  ", "フォルダ"},
+      {"", "フォルダ"},
+      {"two\nlines", "two lines"},
+  };
+  for (auto [name, safe] : names) EXPECT_EQ(safe_favorite_name(name), safe) << name;
+
+  Fixture f;
+  add_favorite(f.ctx, "a=b:[c]", "/p");
+  EXPECT_EQ(f.text(), "\r\n[favorites]\r\na＝b：［c] = /p\r\n");
+  IniResult back = read_ini(f.ctx);
+  ASSERT_EQ(back.favorites.size(), 1u);
+  EXPECT_EQ(back.favorites[0].name, "a＝b：［c]");
+}
+
+TEST(AddFavorite, InsertsAtSectionEndBeforeBlankLinesAndWritesCrLf) {
+  Fixture f;
+  f.put("\xEF\xBB\xBF[window]\nwidth = 1\n[Favorites]\none = /a\n\n\n[tools]\nx = y\n");
+  json got = add_favorite(f.ctx, "two", "/b");
+  EXPECT_EQ(f.text(),
+            "[window]\r\nwidth = 1\r\n[Favorites]\r\none = /a\r\ntwo = /b\r\n\r\n\r\n"
+            "[tools]\r\nx = y\r\n");
+  // The reader only knows the lower-case section name, so the list read
+  // afresh is empty although the line was written.
+  EXPECT_TRUE(got["ok"].get<bool>());
+}
+
+TEST(EditFavorite, RenameAndRemoveFindTheRowByIndexOrPath) {
+  const char* base =
+      "[favorites]\n"
+      "; mine\n"
+      "A = /one\n"
+      "B: /two\n"
+      "empty =\n"
+      "C = /three/\n"
+      "[tools]\n";
+  struct Case {
+    const char* name;
+    long long idx;
+    const char* path;
+    std::optional<const char*> new_name;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"index and path agree", 1, "/two", "二",
+       "[favorites]\r\n; mine\r\nA = /one\r\n二 = /two\r\nempty =\r\nC = /three/\r\n[tools]\r\n"},
+      {"index stale after a hand edit: path decides", 0, "/three", "三",
+       "[favorites]\r\n; mine\r\nA = /one\r\nB: /two\r\nempty =\r\n三 = /three/\r\n[tools]\r\n"},
+      {"index out of range: path decides", 9, "/one", std::nullopt,
+       "[favorites]\r\n; mine\r\nB: /two\r\nempty =\r\nC = /three/\r\n[tools]\r\n"},
+      {"rename keeps the old value text and makes the name safe", 2, "/three", "x=y",
+       "[favorites]\r\n; mine\r\nA = /one\r\nB: /two\r\nempty =\r\nx＝y = /three/\r\n[tools]\r\n"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.put(base);
+    std::optional<std::string_view> nn;
+    if (c.new_name) nn = *c.new_name;
+    EXPECT_EQ(edit_favorite_in_ini(f.ctx, c.idx, c.path, nn), "") << c.name;
+    EXPECT_EQ(f.text(), c.after) << c.name;
+  }
+}
+
+TEST(EditFavorite, MissingRowOrSectionLeavesTheFileByteIdentical) {
+  Fixture f;
+  const std::string before = "\xEF\xBB\xBF[favorites]\nA = /one\n";
+  f.put(before);
+  json got = rename_favorite(f.ctx, 0, "/elsewhere", "x");
+  EXPECT_FALSE(got["ok"].get<bool>());
+  EXPECT_EQ(got["error"],
+            "設定ファイルにこのフォルダの行が見つかりません（ほかで書き換えられた？）\n"
+            "［設定を読み直す］を押してから、もう一度どうぞ");
+  EXPECT_EQ(got["favorites"].dump(), R"([{"name":"A","path":"/one"}])");
+  EXPECT_EQ(f.text(), before);
+
+  f.put("[window]\n");
+  EXPECT_EQ(remove_favorite(f.ctx, 0, "/one")["error"], "設定ファイルに [favorites] がありません");
+  EXPECT_EQ(f.text(), "[window]\n");
+}
+
+TEST(EditFavorite, UnreadableFileIsReportedAndKept) {
+  Fixture f;
+  f.put("[favorites]\nA = /one\xff\n");
+  std::string answer = edit_favorite_in_ini(f.ctx, 0, "/one", std::nullopt);
+  EXPECT_EQ(answer.rfind("ini を読めません: ", 0), 0u) << answer;
+  EXPECT_EQ(f.text(), "[favorites]\nA = /one\xff\n");
+}
+
+TEST(EditFavorite, PathsCompareInNormalForm) {
+  Fixture f;
+  f.put("[favorites]\nA = /srv//data/./x/\n");
+  EXPECT_EQ(edit_favorite_in_ini(f.ctx, 0, "/srv/data/y/../x", std::nullopt), "");
+  EXPECT_EQ(f.text(), "[favorites]\r\n");
+}
+
+}  // namespace
+}  // namespace zelmo
