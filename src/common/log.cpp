@@ -12,11 +12,12 @@ std::string format_log_entry(std::string_view stamp, std::string_view message) {
   out.reserve(stamp.size() + text.size() + 8);
   out.append(stamp);
   out.push_back(' ');
-  // Inner line breaks stay; each becomes CR LF, and a CR LF stays one.
+  // Inner line breaks stay; each (LF, CR LF or a lone CR) becomes one CR LF.
+  // A lone CR left as it is would leave a line in the file without its CR LF.
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    if (c == '\n') {
+    if (c == '\n' || c == '\r') {
       out.append("\r\n");
     } else {
       out.push_back(c);

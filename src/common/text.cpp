@@ -273,4 +273,21 @@ std::string replace_all(std::string_view s, std::string_view from, std::string_v
     return out;
 }
 
+std::u32string to_utf32(std::string_view s) {
+    std::u32string out;
+    for (std::size_t i = 0; i < s.size();) {
+        Decoded d = decode(s, i);
+        out.push_back(d.cp == INVALID ? REPLACEMENT : d.cp);
+        i += d.size;
+    }
+    return out;
+}
+
+std::string from_utf32(std::u32string_view s) {
+    std::string out;
+    for (char32_t cp : s)
+        append_utf8(out, (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF ? REPLACEMENT : cp);
+    return out;
+}
+
 }  // namespace zelmo

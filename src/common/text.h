@@ -27,6 +27,10 @@ std::string_view strip_bom(std::string_view s);
 std::u16string to_utf16(std::string_view s);
 std::string from_utf16(std::u16string_view s);
 
+// UTF-8 <-> code points, leniently (ill-formed input becomes U+FFFD).
+std::u32string to_utf32(std::string_view s);
+std::string from_utf32(std::u32string_view s);
+
 // White space as the blanks of a user's text: ASCII blanks and controls
 // \t \n \v \f \r and \x1c-\x1f, U+0085, U+00A0, U+1680, U+2000-U+200A,
 // U+2028, U+2029, U+202F, U+205F and the full-width blank U+3000.

@@ -1,0 +1,274 @@
+// Whole-file reading and the atomic replacement of a file: content, mode,
+// symbolic links, leftovers and the errors a caller sees.
+#include "common/file_io.h"
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace zelmo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_bytes;
+using testing::TempDir;
+using testing::write_bytes;
+
+std::set<std::string> names_in(const fs::path& dir) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+  return out;
+}
+
+mode_t mode_of(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 07777;
+}
+
+// Runs `body` in a forked child so process-wide changes (user id, resource
+// limits, signal handling) never reach the other tests; answers its exit code.
+int in_child(const std::function<int()>& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int code = 99;
+    try {
+      code = body();
+    } catch (...) {
+      code = 98;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST(ReadFile, AnswersBytesOrNothing) {
+  TempDir dir;
+  const std::string binary("a\0b\r\n\xFF\xFE", 7);
+  write_bytes(dir / "binary", binary);
+  write_bytes(dir / "empty", "");
+  std::string big(200000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31);
+  write_bytes(dir / "big", big);
+
+  EXPECT_EQ(read_file(dir / "binary"), binary);
+  EXPECT_EQ(read_file(dir / "empty"), std::string());
+  EXPECT_EQ(read_file(dir / "big"), big);
+  EXPECT_EQ(read_file(dir / "missing"), std::nullopt);
+}
+
+TEST(ReadFile, DirectoryIsAnError) {
+  TempDir dir;
+  fs::create_directory(dir / "sub");
+  try {
+    read_file(dir / "sub");
+    FAIL() << "no FileError";
+  } catch (const FileError& e) {
+    EXPECT_FALSE(e.access_denied());
+    EXPECT_NE(std::string(e.what()).find("sub"), std::string::npos) << e.what();
+  }
+}
+
+TEST(WriteFileAtomic, ReplacesOrCreatesAndLeavesNothingBeside) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"new file", std::nullopt, "fresh\r\n"},
+      {"longer content", "old", "new and longer\r\n"},
+      {"shorter content", "old content that is long", "x"},
+      {"emptied", "old", ""},
+      {"binary", "old", std::string("\0\xFF\r\n", 4)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path target = dir / "data.txt";
+    if (c.before) write_bytes(target, *c.before);
+    write_file_atomic(target, c.bytes);
+    EXPECT_EQ(read_bytes(target), c.bytes);
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"data.txt"});
+  }
+}
+
+TEST(WriteFileAtomic, KeepsThePermissionsOfAReplacedFile) {
+  TempDir dir;
+  for (mode_t mode : {0640, 0600, 0444, 0755}) {
+    SCOPED_TRACE(mode);
+    const fs::path target = dir / "data.txt";
+    write_bytes(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+    write_file_atomic(target, "new");
+    EXPECT_EQ(read_bytes(target), "new");
+    EXPECT_EQ(mode_of(target), mode);
+    fs::remove(target);
+  }
+}
+
+// A temporary file is created 0600; a new file must not keep that.
+TEST(WriteFileAtomic, NewFileGetsTheUmaskMode) {
+  TempDir dir;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  write_file_atomic(dir / "new.txt", "x");
+  EXPECT_EQ(mode_of(dir / "new.txt"), 0666 & ~mask);
+}
+
+TEST(WriteFileAtomic, WritesThroughSymbolicLinks) {
+  struct Case {
+    const char* name;
+    fs::path link_target;  // as stored in the link
+  };
+  const std::vector<Case> cases = {
+      {"relative link", "real/data.txt"},
+      {"absolute link", ""},  // filled with the absolute path below
+      {"link to a link", "second_link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::create_directory(dir / "real");
+    const fs::path real = dir / "real" / "data.txt";
+    write_bytes(real, "old");
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    fs::create_symlink("real/data.txt", dir / "second_link");
+    fs::create_symlink(c.link_target.empty() ? real : c.link_target, dir / "link");
+
+    write_file_atomic(dir / "link", "new");
+
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "link")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "second_link")));
+    EXPECT_EQ(read_bytes(real), "new");
+    EXPECT_EQ(mode_of(real), 0640u);
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"link", "real", "second_link"}));
+    EXPECT_EQ(names_in(dir / "real"), std::set<std::string>{"data.txt"});
+  }
+}
+
+TEST(WriteFileAtomic, FailureThrowsAndLeavesEverythingAsItWas) {
+  TempDir dir;
+  fs::create_directory(dir / "folder");
+  write_bytes(dir / "folder" / "inside.txt", "keep");
+  write_bytes(dir / "plain", "keep too");
+  const auto before = names_in(dir.path());
+
+  struct Case {
+    const char* name;
+    fs::path target;
+  };
+  const std::vector<Case> cases = {
+      {"target is a folder", dir / "folder"},
+      {"folder does not exist", dir / "missing" / "data.txt"},
+      {"parent is a regular file", dir / "plain" / "data.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      write_file_atomic(c.target, "new");
+      ADD_FAILURE() << "no FileError";
+    } catch (const FileError& e) {
+      EXPECT_FALSE(e.access_denied());
+      EXPECT_NE(std::string(e.what()).find(c.target.filename().string()), std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(names_in(dir.path()), before);
+    EXPECT_EQ(names_in(dir / "folder"), std::set<std::string>{"inside.txt"});
+    EXPECT_EQ(read_bytes(dir / "folder" / "inside.txt"), "keep");
+    EXPECT_EQ(read_bytes(dir / "plain"), "keep too");
+  }
+}
+
+// A file-size limit makes the write of the temporary file itself fail half
+// way, as a full disk would.
+TEST(WriteFileAtomic, FailedWriteKeepsTheOldContent) {
+  TempDir dir;
+  const fs::path target = dir / "data.txt";
+  write_bytes(target, "old content");
+  const std::string big(1 << 20, 'n');
+
+  int code = in_child([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim {4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 3;
+    try {
+      write_file_atomic(target, big);
+    } catch (const FileError&) {
+      return 0;
+    }
+    return 1;
+  });
+
+  EXPECT_EQ(code, 0) << "1: no FileError, 3: no limit";
+  EXPECT_EQ(read_bytes(target), "old content");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"data.txt"});
+}
+
+// Root passes every permission check, so the denied cases run as an ordinary
+// user in a child process; the test folder (mode 0700, root's) is then closed.
+TEST(FileErrorAccessDenied, SetForPermissionFailures) {
+  TempDir dir;
+  write_bytes(dir / "data.txt", "old");
+  auto as_other_user = [&](const std::function<void()>& op) {
+    return in_child([&] {
+      if (::geteuid() == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+          return 3;
+      } else {
+        fs::permissions(dir.path(), fs::perms::none);
+      }
+      try {
+        op();
+      } catch (const FileError& e) {
+        return e.access_denied() ? 0 : 2;
+      }
+      return 1;
+    });
+  };
+
+  EXPECT_EQ(as_other_user([&] { read_file(dir / "data.txt"); }), 0)
+      << "1: no FileError, 2: not access denied, 3: cannot drop rights";
+  EXPECT_EQ(as_other_user([&] { write_file_atomic(dir / "data.txt", "new"); }), 0)
+      << "1: no FileError, 2: not access denied, 3: cannot drop rights";
+  fs::permissions(dir.path(), fs::perms::owner_all);
+  EXPECT_EQ(read_bytes(dir / "data.txt"), "old");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"data.txt"});
+}
+
+TEST(AppendWhole, CreatesThenAppendsAndReportsFailure) {
+  TempDir dir;
+  const fs::path log = dir / "out.log";
+  EXPECT_TRUE(append_whole(log, "one\r\n"));
+  EXPECT_TRUE(append_whole(log, "two\r\n"));
+  EXPECT_EQ(read_bytes(log), "one\r\ntwo\r\n");
+  EXPECT_FALSE(append_whole(dir / "missing" / "out.log", "x"));
+  EXPECT_FALSE(append_whole(dir.path(), "x"));
+}
+
+TEST(PathUtf8, RoundTripsNonAsciiNames) {
+  TempDir dir;
+  const std::string name = "データ ünï.txt";
+  write_file_atomic(dir.path() / path_from_utf8(name), "x");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{name});
+  EXPECT_EQ(path_to_utf8(path_from_utf8(name)), name);
+  EXPECT_EQ(read_file(dir / name), "x");
+}
+
+}  // namespace
+}  // namespace zelmo

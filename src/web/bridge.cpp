@@ -1,0 +1,130 @@
+#include "web/bridge.h"
+
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace zelmo {
+
+void Bridge::add(const std::string& name, Method method) {
+  if (name.empty() || name[0] == '_')
+    throw std::invalid_argument("bridge method names may not begin with '_': " + name);
+  methods_[name] = std::move(method);
+}
+
+bool Bridge::has(std::string_view name) const { return methods_.find(name) != methods_.end(); }
+
+std::vector<std::string> Bridge::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, _] : methods_) out.push_back(name);
+  return out;
+}
+
+namespace {
+
+CallOutcome invoke(const Bridge::Method& method, const json& args) {
+  CallOutcome out;
+  // Arguments always arrive as an array; anything else counts as none.
+  const json& list = args.is_array() ? args : json::array();
+  try {
+    out.value = method(list);
+  } catch (const std::exception& e) {
+    out.kind = CallOutcome::Kind::failed;
+    out.error = e.what();
+  } catch (...) {
+    out.kind = CallOutcome::Kind::failed;
+    out.error = "不明なエラー";
+  }
+  return out;
+}
+
+CallOutcome unknown_method(std::string_view name) {
+  CallOutcome out;
+  out.kind = CallOutcome::Kind::unknown;
+  out.error = "そのような操作はありません: " + std::string(name);
+  return out;
+}
+
+}  // namespace
+
+CallOutcome Bridge::call(std::string_view name, const json& args) const {
+  auto it = methods_.find(name);
+  return it == methods_.end() ? unknown_method(name) : invoke(it->second, args);
+}
+
+void Bridge::call_async(const std::string& name, json args,
+                        std::function<void(CallOutcome)> done) const {
+  auto it = methods_.find(name);
+  if (it == methods_.end()) {
+    done(unknown_method(name));
+    return;
+  }
+  // The thread owns copies of everything it touches: a call abandoned by the
+  // page (or outliving the window) never reaches freed memory.
+  std::thread([method = it->second, args = std::move(args), done = std::move(done)] {
+    done(invoke(method, args));
+  }).detach();
+}
+
+namespace {
+
+const json& at(const json& args, size_t i) {
+  static const json null_value;
+  return args.is_array() && i < args.size() ? args[i] : null_value;
+}
+
+[[noreturn]] void wrong_type(size_t i, const char* want) {
+  throw std::invalid_argument(std::to_string(i + 1) + " 番目の引数は" + want + "でなければなりません");
+}
+
+}  // namespace
+
+std::string arg_string(const json& args, size_t i, const std::string& fallback) {
+  const json& v = at(args, i);
+  if (v.is_null()) return fallback;
+  if (!v.is_string()) wrong_type(i, "文字列");
+  return v.get<std::string>();
+}
+
+long long arg_int(const json& args, size_t i, long long fallback) {
+  const json& v = at(args, i);
+  if (v.is_null()) return fallback;
+  if (v.is_number_integer()) return v.get<long long>();
+  if (v.is_number_float()) return static_cast<long long>(v.get<double>());
+  wrong_type(i, "数");
+}
+
+bool arg_bool(const json& args, size_t i, bool fallback) {
+  const json& v = at(args, i);
+  if (v.is_null()) return fallback;
+  if (v.is_boolean()) return v.get<bool>();
+  if (v.is_number()) return v.get<double>() != 0;
+  wrong_type(i, "真偽値");
+}
+
+std::vector<std::string> arg_strings(const json& args, size_t i) {
+  const json& v = at(args, i);
+  std::vector<std::string> out;
+  if (v.is_null()) return out;
+  if (!v.is_array()) wrong_type(i, "文字列の配列");
+  for (const json& item : v) {
+    if (!item.is_string()) wrong_type(i, "文字列の配列");
+    out.push_back(item.get<std::string>());
+  }
+  return out;
+}
+
+json arg_json(const json& args, size_t i) { return at(args, i); }
+
+std::string page_call(std::string_view function, const json& args) {
+  std::string out(function);
+  out.push_back('(');
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i) out.push_back(',');
+    out += args[i].dump(-1, ' ', true, json::error_handler_t::replace);
+  }
+  out.push_back(')');
+  return out;
+}
+
+}  // namespace zelmo

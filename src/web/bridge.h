@@ -1,0 +1,64 @@
+// The bridge dispatcher: a table from method name to a function taking the
+// JSON array of positional arguments. Each call runs on a new detached
+// thread; its answer settles the page's promise, an uncaught failure rejects
+// it with the failure's text. Names beginning with "_" are never offered, and
+// a call of an unknown name is refused without harm.
+// Registration happens once at start-up on the main thread; calls come from
+// any thread afterwards (the table is not changed while calls run).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json.h"
+
+namespace zelmo {
+
+// The outcome of one call.
+struct CallOutcome {
+  enum class Kind { ok, failed, unknown };
+  Kind kind = Kind::ok;
+  json value;         // the answer when ok
+  std::string error;  // the failure's text when failed
+};
+
+class Bridge {
+ public:
+  using Method = std::function<json(const json& args)>;
+
+  // Adds a method. Names beginning with "_" are refused (std::invalid_argument).
+  void add(const std::string& name, Method method);
+
+  bool has(std::string_view name) const;
+  std::vector<std::string> names() const;
+
+  // Runs the method on the calling thread and catches every failure.
+  CallOutcome call(std::string_view name, const json& args) const;
+
+  // Runs the call on a new detached thread; `done` receives the outcome there.
+  // An unknown name is answered at once on the calling thread.
+  void call_async(const std::string& name, json args,
+                  std::function<void(CallOutcome)> done) const;
+
+ private:
+  std::map<std::string, Method, std::less<>> methods_;
+};
+
+// Positional argument `i` of `args`, or `fallback` when the page left it out
+// (missing or null). A value of the wrong type fails the call with a message.
+std::string arg_string(const json& args, size_t i, const std::string& fallback = "");
+long long arg_int(const json& args, size_t i, long long fallback = 0);
+bool arg_bool(const json& args, size_t i, bool fallback = false);
+std::vector<std::string> arg_strings(const json& args, size_t i);
+// The raw value (null when left out).
+json arg_json(const json& args, size_t i);
+
+// One line of script calling a page function: name(arg, ...), the arguments
+// as JSON with every non-ASCII character written as a \u escape.
+std::string page_call(std::string_view function, const json& args);
+
+}  // namespace zelmo
