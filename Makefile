@@ -9,6 +9,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 build:
+	@bash scripts/build-page.sh
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default
 

@@ -1,0 +1,215 @@
+#!/usr/bin/env node
+// Takes screenshots of the built page against the stub server, for a person
+// to look at. Not a test: it asserts nothing.
+//
+//   npm run build && node dev/screenshot.mjs [outDir]   (default /tmp/page-shots)
+
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+import { startStub } from './stub-server.mjs';
+
+const outDir = process.argv[2] ?? '/tmp/page-shots';
+mkdirSync(outDir, { recursive: true });
+
+const ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+const profiles = [];
+
+const stub = await startStub({ port: 0 });
+const post = (path, body) => fetch(new URL(path, stub.url), { method: 'POST', body });
+
+const shot = async (page, name) => {
+  await page.waitForTimeout(250); // let fades finish; pictures only
+  await page.screenshot({ path: join(outDir, `${name}.png`) });
+  console.log(`  ${name}.png`);
+};
+
+const external = [];
+
+// Each scene gets a browser with a fresh profile, so nothing stored by the page carries over.
+async function freshPage(width = 1280, height = 780) {
+  const profile = mkdtempSync(join(tmpdir(), 'zelmo-shots-'));
+  profiles.push(profile);
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    args: ARGS,
+    viewport: { width, height },
+    deviceScaleFactor: 1,
+    locale: 'ja-JP',
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  page.on('console', (m) => m.type() === 'error' && console.log(`  [console] ${m.text()}`));
+  page.on('pageerror', (e) => console.log(`  [pageerror] ${e.message}`));
+  page.on('request', (r) => {
+    if (!/^(http:\/\/127\.0\.0\.1[:/]|file:|data:)/.test(r.url())) external.push(r.url());
+  });
+  return { context, page };
+}
+
+try {
+  {
+    const { context, page } = await freshPage();
+    await page.goto(stub.url);
+    await page.waitForSelector('.row');
+    await shot(page, '01-start-home');
+
+    await page.click('.nav-item:has-text("見積書 2026")');
+    await page.waitForSelector('.row:has-text("01_株式会社山田商事")');
+    await page.click('.tab-new');
+    await page.click('.nav-item:has-text("営業部 共有")');
+    await page.waitForSelector('.row:has-text("資料")');
+    await page.click('.tab:nth-child(1)');
+    await page.waitForSelector('.row:has-text("01_株式会社山田商事")');
+    await page.click('.row:has-text("見積書_東都物産_v2.xlsx")');
+    await page.click('.row:has-text("単価表_2026.pdf")', { modifiers: ['Control'] });
+    await page.hover('.nav-item:has-text("営業部 共有")');
+    await shot(page, '02-list-filled');
+
+    await page.locator('.list-body').focus();
+    await page.keyboard.press('Control+a');
+    await page.keyboard.press('End');
+    await page.keyboard.press('Shift+ArrowUp');
+    await page.keyboard.press('Shift+ArrowUp');
+    await page.mouse.move(700, 700);
+    await shot(page, '02b-keyboard-selection');
+
+    await page.click('.nav-item:has-text("見積書 2026")', { button: 'right' });
+    await shot(page, '03-favorite-menu');
+    await page.keyboard.press('Escape');
+
+    await page.click('.row:has-text("02_東都物産")', { button: 'right' });
+    await shot(page, '04-row-menu');
+    await page.keyboard.press('Escape');
+
+    await page.click('.row:has-text("03_北斗工業")');
+    await page.click('.row:has-text("03_北斗工業")', { button: 'right' });
+    await page.click('.menu-item:has-text("お気に入りに追加")');
+    await page.waitForSelector('.dialog');
+    await shot(page, '05-add-favorite-dialog');
+    await page.fill('.dialog-input', '北斗工業|見積');
+    await page.click('.dialog .btn.primary');
+    await page.waitForSelector('.dialog-title:has-text("お気に入りに追加できませんでした")');
+    await shot(page, '06-favorite-error');
+    await page.keyboard.press('Escape');
+
+    const fav = page.locator('.nav-section[aria-label="お気に入り"] .nav-item:has-text("ダウンロード")');
+    await fav.hover();
+    await fav.locator('.mini[title="お気に入りから削除"]').click();
+    await page.waitForSelector('.dialog');
+    await shot(page, '07-remove-confirm');
+    await page.keyboard.press('Escape');
+
+    await page.keyboard.press('Alt+D');
+    await page.waitForSelector('.address-input');
+    await shot(page, '08-address-editing');
+    await page.fill('.address-input', '/mnt/nas/経理');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('.empty.loading');
+    await page.waitForTimeout(400);
+    await page.screenshot({ path: join(outDir, '08b-loading.png') });
+    await page.waitForSelector('.empty-title:has-text("応答しません")', { timeout: 5000 });
+    await shot(page, '09-no-answer');
+
+    await post('/dev/emit', 'qxDropIn(["/home/tanaka/a.txt","/home/tanaka/b.txt","/home/tanaka/c.txt"],false)');
+    await page.waitForSelector('.status-message:has-text("ドロップ")');
+    await page.click('.status-button');
+    await page.waitForSelector('.status-message:has-text("設定を読み直しました")');
+    await shot(page, '10-status-reloaded');
+    await context.close();
+  }
+
+  {
+    // The program as it is today: list_dir does not exist yet.
+    await post('/dev/config', JSON.stringify({ listDir: false, barLabel: 'full' }));
+    const { context, page } = await freshPage(1100, 680);
+    await page.goto(stub.url);
+    await page.waitForSelector('.empty-title');
+    await page.keyboard.press('F6');
+    await shot(page, '11-no-list-dir-labels');
+    await context.close();
+    await post('/dev/config', JSON.stringify({ listDir: true, barLabel: 'icon' }));
+  }
+
+  {
+    const { context, page } = await freshPage(900, 560);
+    await page.goto(stub.url);
+    await page.waitForSelector('.row');
+    for (const name of ['ドキュメント', 'デスクトップ', '見積書 2026', '営業部 共有']) {
+      await page.click('.tab-new');
+      await page.click(`.nav-item:has-text("${name}")`);
+    }
+    await page.waitForSelector('.row');
+    await page.click('.toolbtn[aria-label="その他"]');
+    await shot(page, '12-narrow-many-tabs-menu');
+    await context.close();
+  }
+  {
+    // A token the program does not accept: the page must say so instead of sitting empty.
+    const { context, page } = await freshPage(1000, 600);
+    await page.goto(stub.url.replace(/token=[^&]*/, 'token=wrong'));
+    await page.waitForSelector('.banner');
+    await shot(page, '13-not-authorised');
+    await context.close();
+  }
+
+  {
+    // The desktop build: page opened from a file, calls going through a WebKit
+    // message handler that answers via zelmo._settle, Windows-style paths.
+    const { context, page } = await freshPage(1100, 650);
+    await page.addInitScript(() => {
+      const answers = {
+        get_settings: {
+          start: 'C:\\Users\\太郎',
+          home: 'C:\\Users\\太郎',
+          favorites: [
+            { name: 'デスクトップ', path: 'C:\\Users\\太郎\\Desktop' },
+            { name: '経理 (fs01)', path: '\\\\fs01\\共有\\経理' },
+          ],
+          drives: [
+            { name: 'ローカル ディスク (C:)', path: 'C:\\' },
+            { name: 'データ (D:)', path: 'D:\\' },
+          ],
+          version: 'v1.34.0（1.34.0.073_20261102_123559）',
+        },
+        recent_list: ['C:\\Users\\太郎\\Documents', '\\\\fs01\\共有\\経理\\2026'],
+        recent_add: true,
+        jslog: '',
+      };
+      window.webkit = {
+        messageHandlers: {
+          zelmo: {
+            postMessage(text) {
+              const m = JSON.parse(text);
+              setTimeout(() => {
+                if (m.method in answers) window.zelmo._settle(m.id, true, answers[m.method]);
+                else window.zelmo._settle(m.id, false, `unknown method: ${m.method}`);
+              }, 20);
+            },
+          },
+        },
+      };
+      // The program calls in once the page has loaded.
+      window.addEventListener('DOMContentLoaded', () => window.qxOpen('C:\\Users\\太郎\\Documents'));
+    });
+    await page.goto(new URL('../../dist/_internal/zelmo.html', import.meta.url).href);
+    await page.waitForSelector('.empty-title');
+    await page.keyboard.press('F6');
+    await shot(page, '14-desktop-windows-paths');
+    await context.close();
+  }
+
+  if (external.length) console.log('  requests outside loopback:', external);
+} finally {
+  await stub.close();
+  for (const p of profiles) rmSync(p, { recursive: true, force: true });
+}

@@ -1,0 +1,294 @@
+#!/usr/bin/env node
+// Developer stand-in for the program's loopback mode: serves the built page and
+// answers its calls with fixture data, so the page can be seen and clicked
+// through without the C++ side. Not a test; nothing here is shipped.
+//
+//   node dev/stub-server.mjs [--port 8765] [--token dev] [--no-list-dir] [--open PATH | --no-open]
+//
+// Then open the printed address. Extra developer routes (no token needed):
+//   POST /dev/emit    body = one script line, sent to the page as an event
+//   POST /dev/config  body = {"listDir": false, "barLabel": "full"} to change behaviour at run time
+
+import { readFileSync } from 'node:fs';
+import http from 'node:http';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const DEFAULT_PAGE = resolve(here, '../../dist/_internal/zelmo.html');
+
+const HOME = '/home/tanaka';
+const QUOTES = '/mnt/share/営業部/見積書/2026年度';
+
+function baseSettings() {
+  return {
+    start: HOME,
+    second_window: false,
+    favorites: [
+      { name: 'デスクトップ', path: `${HOME}/デスクトップ` },
+      { name: 'ドキュメント', path: `${HOME}/ドキュメント` },
+      { name: 'ダウンロード', path: `${HOME}/ダウンロード` },
+      { name: '営業部 共有', path: '/mnt/share/営業部' },
+      { name: '見積書 2026', path: QUOTES },
+    ],
+    drives: [
+      { name: '/', path: '/' },
+      { name: '共有ドライブ (/mnt/share)', path: '/mnt/share' },
+      { name: 'NAS (/mnt/nas)', path: '/mnt/nas' },
+      { name: 'USB メモリ (/media/tanaka/USB)', path: '/media/tanaka/USB' },
+    ],
+    home: HOME,
+    timeout: 10,
+    show_hidden: false,
+    tools: [],
+    shellmenu: [],
+    lock_mode: 0,
+    lock_max: 0,
+    lock_ui: 0,
+    shellmenu_lock: [],
+    middle_front: false,
+    lnk_folder: '',
+    recent_max: 20,
+    auto_refresh_sec: 0,
+    preview: false,
+    preview_width: 320,
+    bar_label: 'icon',
+    theme: 'white',
+    bg: '',
+    bar: '',
+    title_color: '',
+    version: 'v1.34.0（1.34.0.073_20261102_123559）',
+    ini: `${HOME}/.config/zelmo/zelmo.ini`,
+  };
+}
+
+// Seconds since the epoch for a local date, so the fixture reads the same everywhere.
+const at = (y, mo, d, h, mi) => Math.floor(new Date(y, mo - 1, d, h, mi).getTime() / 1000);
+
+const FOLDERS = {
+  [HOME]: [
+    ['デスクトップ', true, 0, at(2026, 11, 12, 9, 3)],
+    ['ドキュメント', true, 0, at(2026, 11, 11, 17, 42)],
+    ['ダウンロード', true, 0, at(2026, 11, 12, 8, 55)],
+    ['ピクチャ', true, 0, at(2026, 10, 2, 12, 0)],
+    ['ミュージック', true, 0, at(2026, 4, 1, 9, 0)],
+    ['ビデオ', true, 0, at(2026, 4, 1, 9, 0)],
+    ['テンプレート', true, 0, at(2026, 4, 1, 9, 0)],
+    ['.config', true, 0, at(2026, 11, 12, 8, 50), { hidden: true }],
+    ['.bashrc', false, 3771, at(2026, 4, 1, 9, 0), { hidden: true }],
+    ['メモ.txt', false, 1432, at(2026, 11, 10, 18, 21)],
+    ['住所録.xlsx', false, 48213, at(2026, 9, 30, 11, 5)],
+  ],
+  [QUOTES]: [
+    ['01_株式会社山田商事', true, 0, at(2026, 11, 10, 15, 22)],
+    ['02_東都物産', true, 0, at(2026, 11, 6, 10, 41)],
+    ['03_北斗工業', true, 0, at(2026, 10, 28, 16, 9)],
+    ['過去分', true, 0, at(2026, 4, 3, 9, 12)],
+    ['見積書_山田商事_20261015.xlsx', false, 58342, at(2026, 10, 15, 14, 3), { cloud: true }],
+    ['見積書_東都物産_v2.xlsx', false, 61880, at(2026, 11, 6, 10, 38)],
+    ['見積書_北斗工業.xlsx', false, 57021, at(2026, 10, 28, 16, 2), { pinned: true }],
+    ['単価表_2026.pdf', false, 1843022, at(2026, 4, 3, 9, 30)],
+    ['打合せメモ_1105.docx', false, 24576, at(2026, 11, 5, 18, 47)],
+    ['提案資料_北斗工業.pptx', false, 8734021, at(2026, 10, 27, 20, 15), { cloud: true }],
+    ['送付状テンプレート.docx', false, 19201, at(2026, 4, 3, 9, 31)],
+    ['受注一覧.csv', false, 7311, at(2026, 11, 11, 12, 0)],
+    ['会社ロゴ.png', false, 102400, at(2026, 2, 14, 13, 13)],
+    ['見積関連_旧版.zip', false, 23456789, at(2026, 3, 31, 17, 59)],
+    ['Re_お見積りの件.msg', false, 84210, at(2026, 11, 12, 8, 40)],
+    ['手順書.txt', false, 812, at(2026, 6, 18, 10, 10)],
+    ['desktop.ini', false, 282, at(2026, 4, 3, 9, 12), { hidden: true }],
+  ],
+};
+
+function generic(path) {
+  // Any other folder gets a small, believable listing of its own.
+  return [
+    ['資料', true, 0, at(2026, 11, 1, 10, 0)],
+    ['アーカイブ', true, 0, at(2026, 9, 14, 16, 30)],
+    ['報告書_2026年10月.docx', false, 35120, at(2026, 11, 2, 9, 15)],
+    ['集計表.xlsx', false, 120044, at(2026, 11, 4, 18, 2)],
+    ['README.txt', false, 512, at(2026, 4, 1, 9, 0)],
+    [`${path.split('/').filter(Boolean).pop() ?? 'root'}_一覧.pdf`, false, 455000, at(2026, 10, 20, 11, 11)],
+  ];
+}
+
+function parentOf(p) {
+  if (p === '/') return '';
+  const up = p.replace(/\/[^/]*$/, '');
+  return up === '' ? '/' : up;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function startStub(opts = {}) {
+  const token = opts.token ?? 'dev';
+  const pageFile = opts.page ?? DEFAULT_PAGE;
+  const settings = baseSettings();
+  let recent = [QUOTES, `${HOME}/ドキュメント/議事録`, `${HOME}/ダウンロード`, '/mnt/share/総務部/規程集'];
+  const config = { listDir: opts.listDir ?? true, barLabel: 'icon' };
+  const clients = new Set();
+  let opened = false;
+
+  const favAnswer = (error = '') => ({ ok: error === '', error, favorites: settings.favorites.map((f) => ({ ...f })) });
+
+  const methods = {
+    get_settings: () => ({ ...settings, bar_label: config.barLabel, favorites: settings.favorites.map((f) => ({ ...f })) }),
+    jslog: (msg) => {
+      process.stderr.write(`[js] ${msg}\n`);
+      return '';
+    },
+    add_favorite: (name, path) => {
+      if (typeof name !== 'string' || typeof path !== 'string') throw new Error('引数が正しくありません');
+      if (/[|\t]/.test(name)) return favAnswer(`名前に使えない文字が含まれています：「${name}」\n「|」とタブは使えません。`);
+      const dup = settings.favorites.find((f) => f.path === path);
+      if (dup) return favAnswer(`このフォルダーは既にお気に入りに登録されています。\n（名前：${dup.name}）`);
+      settings.favorites.push({ name, path });
+      return favAnswer();
+    },
+    rename_favorite: (idx, path, name) => {
+      const f = settings.favorites[idx];
+      if (!f || f.path !== path) return favAnswer('お気に入りの一覧が他で変更されていました。\n最新の一覧を表示しました。もう一度操作してください。');
+      if (/[|\t]/.test(name)) return favAnswer(`名前に使えない文字が含まれています：「${name}」\n「|」とタブは使えません。`);
+      f.name = name;
+      return favAnswer();
+    },
+    remove_favorite: (idx, path) => {
+      const f = settings.favorites[idx];
+      if (!f || f.path !== path) return favAnswer('お気に入りの一覧が他で変更されていました。\n最新の一覧を表示しました。もう一度操作してください。');
+      settings.favorites.splice(idx, 1);
+      return favAnswer();
+    },
+    recent_list: () => [...recent],
+    recent_add: (path) => {
+      recent = [path, ...recent.filter((p) => p !== path)].slice(0, settings.recent_max);
+      return true;
+    },
+    recent_remove: (path) => {
+      recent = recent.filter((p) => p !== path);
+      return [...recent];
+    },
+    recent_clear: () => {
+      recent = [];
+      return [];
+    },
+    list_dir: async (path, showHidden) => {
+      if (!config.listDir) return undefined; // answered as 404 below
+      if (path.startsWith('/mnt/nas')) {
+        await sleep(1500);
+        return { timeout: true, msg: `フォルダー「${path}」が ${settings.timeout} 秒以内に応答しませんでした。\nネットワークの接続を確認してから、もう一度お試しください。` };
+      }
+      if (path.startsWith('/media/tanaka/USB')) {
+        return { ok: false, error: `フォルダー「${path}」が見つかりません。\nUSB メモリが取り外された可能性があります。` };
+      }
+      await sleep(120);
+      const rows = FOLDERS[path] ?? generic(path);
+      const items = rows
+        .map(([name, dir, size, mtime, extra = {}]) => ({ name, dir, size, mtime, cloud: false, pinned: false, hidden: false, ...extra }))
+        .filter((i) => showHidden || !i.hidden);
+      return { path, parent: parentOf(path), items, ms: 12 };
+    },
+  };
+
+  const page = () => readFileSync(pageFile);
+
+  const server = http.createServer(async (req, res) => {
+    const url = new URL(req.url ?? '/', 'http://127.0.0.1');
+    const send = (status, body, type = 'application/json; charset=utf-8') => {
+      res.writeHead(status, { 'Content-Type': type, 'Cache-Control': 'no-store' });
+      res.end(typeof body === 'string' || Buffer.isBuffer(body) ? body : JSON.stringify(body));
+    };
+    const readBody = () =>
+      new Promise((ok) => {
+        const chunks = [];
+        req.on('data', (c) => chunks.push(c));
+        req.on('end', () => ok(Buffer.concat(chunks).toString('utf8')));
+      });
+
+    if (req.method === 'GET' && (url.pathname === '/' || url.pathname === '/zelmo.html')) {
+      try {
+        send(200, page(), 'text/html; charset=utf-8');
+      } catch {
+        send(500, 'Build the page first: npm run build', 'text/plain; charset=utf-8');
+      }
+      return;
+    }
+
+    if (req.method === 'GET' && url.pathname === '/events') {
+      if (url.searchParams.get('token') !== token) return send(401, { error: 'unauthorized' });
+      res.writeHead(200, { 'Content-Type': 'text/event-stream', 'Cache-Control': 'no-store', Connection: 'keep-alive' });
+      res.write(': connected\n\n');
+      clients.add(res);
+      req.on('close', () => clients.delete(res));
+      if (!opened && opts.open !== null) {
+        opened = true;
+        res.write(`data: qxOpen(${JSON.stringify(opts.open ?? '')})\n\n`);
+      }
+      return;
+    }
+
+    if (req.method === 'POST' && url.pathname === '/dev/emit') {
+      const line = (await readBody()).trim();
+      for (const c of clients) c.write(`data: ${line}\n\n`);
+      return send(200, { sent: clients.size });
+    }
+
+    if (req.method === 'POST' && url.pathname === '/dev/config') {
+      Object.assign(config, JSON.parse((await readBody()) || '{}'));
+      return send(200, config);
+    }
+
+    const m = /^\/api\/([a-z_]+)$/.exec(url.pathname);
+    if (req.method === 'POST' && m) {
+      if (req.headers.authorization !== `Bearer ${token}`) return send(401, { error: 'unauthorized' });
+      let args;
+      try {
+        args = JSON.parse(await readBody());
+        if (!Array.isArray(args)) throw new Error('not an array');
+      } catch {
+        return send(400, { error: 'bad request' });
+      }
+      const fn = methods[m[1]];
+      if (!fn) return send(404, { error: 'unknown method' });
+      try {
+        const value = await fn(...args);
+        if (value === undefined) return send(404, { error: 'unknown method' });
+        return send(200, value);
+      } catch (e) {
+        return send(500, { error: String(e instanceof Error ? e.message : e) });
+      }
+    }
+
+    send(404, { error: 'not found' });
+  });
+
+  await new Promise((ok) => server.listen(opts.port ?? 0, '127.0.0.1', ok));
+  const port = server.address().port;
+  return {
+    url: `http://127.0.0.1:${port}/?token=${encodeURIComponent(token)}`,
+    port,
+    close: () =>
+      new Promise((ok) => {
+        for (const c of clients) c.end();
+        server.close(() => ok());
+      }),
+  };
+}
+
+function parseArgs(argv) {
+  const o = {};
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    if (a === '--port') o.port = Number(argv[++i]);
+    else if (a === '--token') o.token = argv[++i];
+    else if (a === '--no-list-dir') o.listDir = false;
+    else if (a === '--open') o.open = argv[++i];
+    else if (a === '--no-open') o.open = null;
+    else if (a === '--page') o.page = resolve(argv[++i]);
+  }
+  return o;
+}
+
+if (process.argv[1] && import.meta.url === pathToFileURL(resolve(process.argv[1])).href) {
+  const stub = await startStub({ port: 8765, ...parseArgs(process.argv.slice(2)) });
+  console.log(`ゼルモ stub: ${stub.url}`);
+}

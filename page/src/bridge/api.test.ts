@@ -1,0 +1,55 @@
+import { describe, expect, it } from 'vitest';
+import { createApi, normalizeSettings } from './api';
+import type { Client } from './client';
+
+describe('normalizeSettings', () => {
+  it('gives safe values for an answer with fields missing or of the wrong type', () => {
+    const s = normalizeSettings({ favorites: 'x', drives: [{ path: '/' }], bar_label: 'huge', timeout: 'ten', theme: '' });
+    expect(s.favorites).toEqual([]);
+    expect(s.drives).toEqual([{ name: '/', path: '/' }]);
+    expect(s.bar_label).toBe('icon');
+    expect(s.timeout).toBe(10);
+    expect(s.theme).toBe('white');
+    expect(s.start).toBe('');
+    expect(s.middle_front).toBe(false);
+  });
+
+  it('keeps what the program sent', () => {
+    const s = normalizeSettings({
+      start: 'C:\\Users\\太郎',
+      middle_front: true,
+      auto_refresh_sec: 30,
+      bar_label: 'full',
+      version: 'v1.34.0（1.34.0.073_20261102_123559）',
+      favorites: [{ name: 'デスクトップ', path: 'C:\\Users\\太郎\\Desktop' }],
+    });
+    expect(s).toMatchObject({
+      start: 'C:\\Users\\太郎',
+      middle_front: true,
+      auto_refresh_sec: 30,
+      bar_label: 'full',
+      version: 'v1.34.0（1.34.0.073_20261102_123559）',
+      favorites: [{ name: 'デスクトップ', path: 'C:\\Users\\太郎\\Desktop' }],
+    });
+  });
+
+  it('survives no answer at all', () => {
+    expect(normalizeSettings(null).drives).toEqual([]);
+  });
+});
+
+describe('api wrappers', () => {
+  it.each([
+    ['renameFavorite', [1, '/a', '新'], 'rename_favorite', [1, '/a', '新']],
+    ['removeFavorite', [0, '/a'], 'remove_favorite', [0, '/a']],
+    ['addFavorite', ['名前', '/a'], 'add_favorite', ['名前', '/a']],
+    ['listDir', ['/a', true], 'list_dir', ['/a', true]],
+    ['recentRemove', ['/a'], 'recent_remove', ['/a']],
+  ] as const)('%s calls %s with the arguments in the program’s order', async (fn, args, method, sent) => {
+    const calls: unknown[][] = [];
+    const client = { call: async (...a: unknown[]) => (calls.push(a), []) } as unknown as Client;
+    const api = createApi(client) as unknown as Record<string, (...a: unknown[]) => Promise<unknown>>;
+    await api[fn](...args);
+    expect(calls).toEqual([[method, ...sent]]);
+  });
+});

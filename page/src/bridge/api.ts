@@ -1,0 +1,133 @@
+// The program's methods with the shapes the page relies on. Answers are
+// checked loosely: a field that is missing or of the wrong type falls back to
+// a harmless default instead of breaking the whole page.
+
+import type { Client } from './client';
+
+export interface Place {
+  name: string;
+  path: string;
+}
+
+export interface Settings {
+  start: string;
+  second_window: boolean;
+  favorites: Place[];
+  drives: Place[];
+  home: string;
+  timeout: number;
+  show_hidden: boolean;
+  tools: string[];
+  shellmenu: string[];
+  lock_mode: unknown;
+  lock_max: unknown;
+  lock_ui: unknown;
+  shellmenu_lock: boolean[];
+  middle_front: boolean;
+  lnk_folder: unknown;
+  recent_max: number;
+  auto_refresh_sec: number;
+  preview: boolean;
+  preview_width: number;
+  bar_label: 'icon' | 'full';
+  theme: string;
+  bg: unknown;
+  bar: unknown;
+  title_color: unknown;
+  version: string;
+  ini: string;
+}
+
+export interface FavoriteAnswer {
+  ok: boolean;
+  error: string;
+  favorites: Place[];
+}
+
+export interface DirItem {
+  name: string;
+  dir: boolean;
+  size: number;
+  mtime: number;
+  cloud: boolean;
+  pinned: boolean;
+  hidden: boolean;
+}
+
+const str = (v: unknown, d = ''): string => (typeof v === 'string' ? v : d);
+const bool = (v: unknown, d = false): boolean => (typeof v === 'boolean' ? v : d);
+const num = (v: unknown, d = 0): number => (typeof v === 'number' && Number.isFinite(v) ? v : d);
+const strList = (v: unknown): string[] => (Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : []);
+
+export function toPlaces(v: unknown): Place[] {
+  if (!Array.isArray(v)) return [];
+  const out: Place[] = [];
+  for (const e of v) {
+    if (e && typeof e === 'object') {
+      const r = e as Record<string, unknown>;
+      const path = str(r.path);
+      if (path) out.push({ name: str(r.name) || path, path });
+    }
+  }
+  return out;
+}
+
+export function normalizeSettings(raw: unknown): Settings {
+  const r = (raw && typeof raw === 'object' ? raw : {}) as Record<string, unknown>;
+  return {
+    start: str(r.start),
+    second_window: bool(r.second_window),
+    favorites: toPlaces(r.favorites),
+    drives: toPlaces(r.drives),
+    home: str(r.home),
+    timeout: num(r.timeout, 10),
+    show_hidden: bool(r.show_hidden),
+    tools: strList(r.tools),
+    shellmenu: strList(r.shellmenu),
+    lock_mode: r.lock_mode,
+    lock_max: r.lock_max,
+    lock_ui: r.lock_ui,
+    shellmenu_lock: Array.isArray(r.shellmenu_lock) ? r.shellmenu_lock.map((x) => x === true) : [],
+    middle_front: bool(r.middle_front),
+    lnk_folder: r.lnk_folder,
+    recent_max: num(r.recent_max, 20),
+    auto_refresh_sec: Math.max(0, num(r.auto_refresh_sec)),
+    preview: bool(r.preview),
+    preview_width: num(r.preview_width, 320),
+    bar_label: r.bar_label === 'full' ? 'full' : 'icon',
+    theme: str(r.theme, 'white') || 'white',
+    bg: r.bg,
+    bar: r.bar,
+    title_color: r.title_color,
+    version: str(r.version),
+    ini: str(r.ini),
+  };
+}
+
+export interface Api {
+  getSettings(): Promise<Settings>;
+  jslog(msg: string): Promise<unknown>;
+  addFavorite(name: string, path: string): Promise<unknown>;
+  renameFavorite(idx: number, path: string, name: string): Promise<unknown>;
+  removeFavorite(idx: number, path: string): Promise<unknown>;
+  recentList(): Promise<string[]>;
+  recentAdd(path: string): Promise<unknown>;
+  recentRemove(path: string): Promise<string[]>;
+  recentClear(): Promise<string[]>;
+  listDir(path: string, showHidden: boolean): Promise<unknown>;
+}
+
+export function createApi(client: Client): Api {
+  return {
+    getSettings: async () => normalizeSettings(await client.call('get_settings')),
+    jslog: (msg) => client.call('jslog', msg),
+    addFavorite: (name, path) => client.call('add_favorite', name, path),
+    renameFavorite: (idx, path, name) => client.call('rename_favorite', idx, path, name),
+    removeFavorite: (idx, path) => client.call('remove_favorite', idx, path),
+    recentList: async () => strList(await client.call('recent_list')),
+    recentAdd: (path) => client.call('recent_add', path),
+    recentRemove: async (path) => strList(await client.call('recent_remove', path)),
+    recentClear: async () => strList(await client.call('recent_clear')),
+    listDir: (path, showHidden) => client.call('list_dir', path, showHidden),
+  };
+}

@@ -1,0 +1,162 @@
+// What the list area shows for a folder, derived from the answer of list_dir.
+// A folder on a sleeping network share may not answer in time; that is an
+// everyday event here, not an error, so it gets its own calm state with a retry.
+
+import type { DirItem } from '../bridge/api';
+import { errorText, isMissingMethod } from '../bridge/client';
+
+export type Listing =
+  | { kind: 'loading'; path: string }
+  | { kind: 'ok'; path: string; parent: string | null; items: DirItem[]; ms: number }
+  | { kind: 'no-answer'; path: string; message: string }
+  | { kind: 'unavailable'; path: string }
+  | { kind: 'error'; path: string; message: string };
+
+function toItem(v: unknown): DirItem | null {
+  if (!v || typeof v !== 'object') return null;
+  const r = v as Record<string, unknown>;
+  if (typeof r.name !== 'string' || r.name === '') return null;
+  return {
+    name: r.name,
+    dir: r.dir === true,
+    size: typeof r.size === 'number' && r.size >= 0 ? r.size : 0,
+    mtime: typeof r.mtime === 'number' ? r.mtime : 0,
+    cloud: r.cloud === true,
+    pinned: r.pinned === true,
+    hidden: r.hidden === true,
+  };
+}
+
+export function listingFromAnswer(path: string, answer: unknown): Listing {
+  if (!answer || typeof answer !== 'object') {
+    return { kind: 'no-answer', path, message: 'フォルダーの内容を読み取れませんでした。' };
+  }
+  const r = answer as Record<string, unknown>;
+  const text = (v: unknown) => (typeof v === 'string' && v !== '' ? v : '');
+  if (r.timeout === true || r.still === true) {
+    return { kind: 'no-answer', path, message: text(r.msg) || 'フォルダーが時間内に応答しませんでした。' };
+  }
+  if (text(r.error) || text(r.msg) || r.ok === false || !Array.isArray(r.items)) {
+    return {
+      kind: 'no-answer',
+      path,
+      message: text(r.error) || text(r.msg) || 'フォルダーの内容を読み取れませんでした。',
+    };
+  }
+  const items = (r.items as unknown[]).map(toItem).filter((x): x is DirItem => x !== null);
+  return {
+    kind: 'ok',
+    path: typeof r.path === 'string' && r.path !== '' ? r.path : path,
+    parent: typeof r.parent === 'string' && r.parent !== '' ? r.parent : null,
+    items,
+    ms: typeof r.ms === 'number' ? r.ms : 0,
+  };
+}
+
+export function listingFromError(path: string, e: unknown): Listing {
+  if (isMissingMethod(e)) return { kind: 'unavailable', path };
+  return { kind: 'error', path, message: errorText(e) };
+}
+
+export type SortKey = 'name' | 'mtime' | 'type' | 'size';
+export interface SortOrder {
+  key: SortKey;
+  desc: boolean;
+}
+
+const collator = new Intl.Collator('ja', { numeric: true, sensitivity: 'base' });
+
+export function compareNames(a: string, b: string): number {
+  return collator.compare(a, b) || (a < b ? -1 : a > b ? 1 : 0);
+}
+
+/** Folders always stay above files, whichever column sorts, as in Explorer. */
+export function sortItems(items: DirItem[], order: SortOrder): DirItem[] {
+  const sign = order.desc ? -1 : 1;
+  const byKey = (a: DirItem, b: DirItem): number => {
+    switch (order.key) {
+      case 'mtime':
+        return a.mtime - b.mtime;
+      case 'size':
+        return a.dir && b.dir ? 0 : a.size - b.size;
+      case 'type':
+        return compareNames(typeName(a), typeName(b));
+      default:
+        return 0;
+    }
+  };
+  return [...items].sort((a, b) => {
+    if (a.dir !== b.dir) return a.dir ? -1 : 1;
+    return sign * (byKey(a, b) || compareNames(a.name, b.name));
+  });
+}
+
+export function extensionOf(name: string): string {
+  const dot = name.lastIndexOf('.');
+  if (dot <= 0 || dot === name.length - 1) return '';
+  return name.slice(dot + 1).toLowerCase();
+}
+
+const TYPE_NAMES: Record<string, string> = {
+  txt: 'テキスト ドキュメント',
+  log: 'テキスト ドキュメント',
+  csv: 'CSV ファイル',
+  pdf: 'PDF ドキュメント',
+  doc: 'Microsoft Word 97-2003 文書',
+  docx: 'Microsoft Word 文書',
+  xls: 'Microsoft Excel 97-2003 ワークシート',
+  xlsx: 'Microsoft Excel ワークシート',
+  xlsm: 'Microsoft Excel マクロ有効ワークシート',
+  ppt: 'Microsoft PowerPoint 97-2003 プレゼンテーション',
+  pptx: 'Microsoft PowerPoint プレゼンテーション',
+  png: 'PNG ファイル',
+  jpg: 'JPEG ファイル',
+  jpeg: 'JPEG ファイル',
+  gif: 'GIF ファイル',
+  bmp: 'ビットマップ イメージ',
+  svg: 'SVG ファイル',
+  zip: '圧縮 (zip 形式) フォルダー',
+  lnk: 'ショートカット',
+  url: 'インターネット ショートカット',
+  exe: 'アプリケーション',
+  msg: 'Outlook メール メッセージ',
+  eml: '電子メール メッセージ',
+  html: 'HTML ドキュメント',
+  htm: 'HTML ドキュメント',
+  mp4: 'MP4 ビデオ',
+  mp3: 'MP3 オーディオ',
+  ini: '構成設定',
+  md: 'Markdown ファイル',
+  json: 'JSON ファイル',
+};
+
+export function typeName(item: Pick<DirItem, 'name' | 'dir'>): string {
+  if (item.dir) return 'ファイル フォルダー';
+  const ext = extensionOf(item.name);
+  if (!ext) return 'ファイル';
+  return TYPE_NAMES[ext] ?? `${ext.toUpperCase()} ファイル`;
+}
+
+const KB = 1024;
+const MB = KB * 1024;
+const GB = MB * 1024;
+
+function groupDigits(n: number): string {
+  return n.toLocaleString('ja-JP');
+}
+
+/** Sizes as Explorer writes them: whole KB rounded up, then MB and GB with decimals. */
+export function formatSize(bytes: number): string {
+  if (!Number.isFinite(bytes) || bytes <= 0) return '0 KB';
+  if (bytes < MB) return `${groupDigits(Math.ceil(bytes / KB))} KB`;
+  if (bytes < GB) return `${(bytes / MB).toFixed(1)} MB`;
+  return `${(bytes / GB).toFixed(2)} GB`;
+}
+
+const pad2 = (n: number) => String(n).padStart(2, '0');
+
+export function formatDate(mtimeSeconds: number): string {
+  if (!Number.isFinite(mtimeSeconds) || mtimeSeconds <= 0) return '';
+  const d = new Date(mtimeSeconds * 1000);
+  return `${d.getFullYear()}/${pad2(d.getMonth() + 1)}/${pad2(d.getDate())} ${pad2(d.getHours())}:${pad2(d.getMinutes())}`;
+}

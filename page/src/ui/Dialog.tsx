@@ -1,0 +1,133 @@
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { IconInfo, IconWarning } from './icons';
+
+export type DialogRequest =
+  | {
+      kind: 'prompt';
+      title: string;
+      message?: string;
+      label: string;
+      value: string;
+      okLabel?: string;
+      /** Returns the reason the text cannot be used, shown under the field. */
+      validate?: (value: string) => string | null;
+      onOk: (value: string) => void;
+    }
+  | { kind: 'confirm'; title: string; message: string; okLabel: string; danger?: boolean; onOk: () => void }
+  | { kind: 'alert'; title: string; message: string; tone?: 'info' | 'warning' };
+
+export function Dialog({ request, onClose }: { request: DialogRequest; onClose: () => void }) {
+  const [value, setValue] = useState(request.kind === 'prompt' ? request.value : '');
+  const boxRef = useRef<HTMLDivElement>(null);
+  const inputRef = useRef<HTMLInputElement>(null);
+  const okRef = useRef<HTMLButtonElement>(null);
+  // An empty name is refused silently (the OK button greys out); other reasons are spelled out.
+  const invalid =
+    request.kind !== 'prompt' ? null : value.trim() === '' ? '' : request.validate?.(value.trim()) ?? null;
+
+  useEffect(() => {
+    if (inputRef.current) {
+      inputRef.current.focus();
+      inputRef.current.select();
+    } else okRef.current?.focus();
+  }, []);
+
+  const ok = () => {
+    if (request.kind === 'prompt') {
+      if (invalid !== null) return;
+      onClose();
+      request.onOk(value.trim());
+    } else if (request.kind === 'confirm') {
+      onClose();
+      request.onOk();
+    } else onClose();
+  };
+
+  const onKeyDown = (e: KeyboardEvent) => {
+    // Keys that drive an input method's conversion belong to it, Enter and Escape included.
+    if (e.isComposing || e.keyCode === 229) {
+      e.stopPropagation();
+      return;
+    }
+    if (e.key === 'Escape') {
+      e.preventDefault();
+      e.stopPropagation();
+      onClose();
+    } else if (e.key === 'Enter' && (e.target as HTMLElement).tagName === 'INPUT') {
+      e.preventDefault();
+      ok();
+    } else if (e.key === 'Tab') {
+      // Keep keyboard focus inside the dialog while it is open.
+      const focusables = Array.from(
+        boxRef.current?.querySelectorAll<HTMLElement>('input, button:not([disabled])') ?? [],
+      );
+      if (focusables.length === 0) return;
+      const at = focusables.indexOf(document.activeElement as HTMLElement);
+      const next = e.shiftKey ? (at <= 0 ? focusables.length - 1 : at - 1) : (at + 1) % focusables.length;
+      focusables[next].focus();
+      e.preventDefault();
+    }
+    e.stopPropagation();
+  };
+
+  const okLabel = request.kind === 'alert' ? 'OK' : request.okLabel ?? 'OK';
+  return (
+    <div class="dialog-backdrop" onMouseDown={(e) => e.target === e.currentTarget && e.preventDefault()}>
+      <div
+        ref={boxRef}
+        class="dialog"
+        role={request.kind === 'prompt' ? 'dialog' : 'alertdialog'}
+        aria-modal="true"
+        aria-labelledby="dialog-title"
+        onKeyDown={onKeyDown}
+      >
+        <div class="dialog-title" id="dialog-title">
+          {request.title}
+        </div>
+        <div class="dialog-body">
+          {request.kind !== 'prompt' && (
+            <div class="dialog-message-row">
+              {request.kind === 'alert' &&
+                (request.tone === 'warning' ? <IconWarning size={28} /> : <IconInfo size={28} class="dialog-icon" />)}
+              <div class="dialog-message">{request.message}</div>
+            </div>
+          )}
+          {request.kind === 'prompt' && (
+            <>
+              {request.message && <div class="dialog-message">{request.message}</div>}
+              <label class="dialog-label">
+                {request.label}
+                <input
+                  ref={inputRef}
+                  class="dialog-input"
+                  type="text"
+                  value={value}
+                  spellcheck={false}
+                  onInput={(e) => setValue((e.target as HTMLInputElement).value)}
+                />
+              </label>
+              <div class="dialog-hint" aria-live="polite">
+                {invalid || '\u00a0'}
+              </div>
+            </>
+          )}
+        </div>
+        <div class="dialog-buttons">
+          <button
+            ref={okRef}
+            class={`btn primary${request.kind === 'confirm' && request.danger ? ' danger' : ''}`}
+            disabled={invalid !== null}
+            onClick={ok}
+          >
+            {okLabel}
+          </button>
+          {request.kind !== 'alert' && (
+            <button class="btn" onClick={onClose}>
+              キャンセル
+            </button>
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}

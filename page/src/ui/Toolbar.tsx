@@ -1,0 +1,223 @@
+import { Fragment, type JSX } from 'preact';
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { breadcrumbs } from '../lib/paths';
+import {
+  IconBack,
+  IconChevronRight,
+  IconDrive,
+  IconForward,
+  IconFolder,
+  IconMore,
+  IconRefresh,
+  IconStar,
+  IconUp,
+} from './icons';
+
+export interface AddressControl {
+  focus?: () => void;
+}
+
+function ToolButton(props: {
+  icon: JSX.Element;
+  label: string;
+  tip: string;
+  showLabel: boolean;
+  disabled?: boolean;
+  pressed?: boolean;
+  onClick: (e: MouseEvent) => void;
+  onContextMenu?: (e: MouseEvent) => void;
+}) {
+  return (
+    <button
+      class={`toolbtn${props.showLabel ? ' with-label' : ''}${props.pressed ? ' pressed' : ''}`}
+      title={props.tip}
+      aria-label={props.label}
+      disabled={props.disabled}
+      onClick={props.onClick}
+      onContextMenu={props.onContextMenu}
+    >
+      {props.icon}
+      {props.showLabel && <span class="toolbtn-label">{props.label}</span>}
+    </button>
+  );
+}
+
+function AddressBar(props: {
+  path: string;
+  control: AddressControl;
+  onSubmit: (text: string) => boolean;
+  onCrumb: (path: string, newTab: boolean) => void;
+  onLeave: () => void;
+}) {
+  const [editing, setEditing] = useState(false);
+  const [text, setText] = useState(props.path);
+  const inputRef = useRef<HTMLInputElement>(null);
+
+  const startEdit = () => {
+    setText(props.path);
+    setEditing(true);
+  };
+  props.control.focus = startEdit;
+
+  useEffect(() => {
+    if (!editing) setText(props.path);
+  }, [props.path, editing]);
+
+  useEffect(() => {
+    if (editing && inputRef.current) {
+      inputRef.current.focus();
+      inputRef.current.select();
+    }
+  }, [editing]);
+
+  const crumbs = props.path ? breadcrumbs(props.path) : [];
+  return (
+    <div class={`address${editing ? ' editing' : ''}`}>
+      <span class="address-icon">{crumbs.length === 1 ? <IconDrive /> : <IconFolder />}</span>
+      {editing ? (
+        <input
+          ref={inputRef}
+          class="address-input"
+          type="text"
+          value={text}
+          spellcheck={false}
+          aria-label="アドレス"
+          onInput={(e) => setText((e.target as HTMLInputElement).value)}
+          onKeyDown={(e) => {
+            // Enter also confirms a kana-kanji conversion; that one is not ours.
+            if (e.isComposing || e.keyCode === 229) return;
+            if (e.key === 'Enter') {
+              e.preventDefault();
+              if (props.onSubmit(text)) {
+                setEditing(false);
+                props.onLeave();
+              }
+            } else if (e.key === 'Escape') {
+              e.preventDefault();
+              e.stopPropagation();
+              setEditing(false);
+              props.onLeave();
+            }
+          }}
+          onBlur={() => setEditing(false)}
+        />
+      ) : (
+        <div
+          class="crumbs"
+          tabIndex={0}
+          role="button"
+          aria-label={`アドレス: ${props.path}`}
+          title={props.path}
+          onClick={(e) => {
+            if (e.target === e.currentTarget) startEdit();
+          }}
+          onFocus={startEdit}
+        >
+          {crumbs.map((c, i) => (
+            <Fragment key={c.path}>
+              {i > 0 && <IconChevronRight size={12} class="crumb-sep" />}
+              <button
+                class={`crumb${i === crumbs.length - 1 ? ' last' : ''}`}
+                tabIndex={-1}
+                title={c.path}
+                onMouseDown={(e) => e.preventDefault()}
+                onClick={() => props.onCrumb(c.path, false)}
+                onAuxClick={(e) => {
+                  if (e.button === 1) props.onCrumb(c.path, true);
+                }}
+              >
+                {c.label}
+              </button>
+            </Fragment>
+          ))}
+          <span class="crumbs-rest" onClick={startEdit} />
+        </div>
+      )}
+    </div>
+  );
+}
+
+export interface ToolbarProps {
+  path: string;
+  canBack: boolean;
+  canForward: boolean;
+  canUp: boolean;
+  showLabels: boolean;
+  isFavorite: boolean;
+  address: AddressControl;
+  onBack: () => void;
+  onForward: () => void;
+  onHistoryMenu: (dir: 'back' | 'forward', e: MouseEvent) => void;
+  onUp: () => void;
+  onRefresh: () => void;
+  onAddressSubmit: (text: string) => boolean;
+  onCrumb: (path: string, newTab: boolean) => void;
+  onAddressLeave: () => void;
+  onAddFavorite: () => void;
+  onMore: (el: HTMLElement) => void;
+}
+
+export function Toolbar(p: ToolbarProps) {
+  return (
+    <div class="toolbar" role="toolbar" aria-label="ナビゲーション">
+      <div class="nav-buttons">
+        <ToolButton
+          icon={<IconBack />}
+          label="戻る"
+          tip="戻る (Alt+←)"
+          showLabel={p.showLabels}
+          disabled={!p.canBack}
+          onClick={p.onBack}
+          onContextMenu={(e) => p.onHistoryMenu('back', e)}
+        />
+        <ToolButton
+          icon={<IconForward />}
+          label="進む"
+          tip="進む (Alt+→)"
+          showLabel={p.showLabels}
+          disabled={!p.canForward}
+          onClick={p.onForward}
+          onContextMenu={(e) => p.onHistoryMenu('forward', e)}
+        />
+        <ToolButton
+          icon={<IconUp />}
+          label="親フォルダ"
+          tip="親フォルダへ移動 (Alt+↑)"
+          showLabel={p.showLabels}
+          disabled={!p.canUp}
+          onClick={p.onUp}
+        />
+        <ToolButton
+          icon={<IconRefresh />}
+          label="最新の情報に更新"
+          tip="最新の情報に更新 (F5)"
+          showLabel={p.showLabels}
+          onClick={p.onRefresh}
+        />
+      </div>
+      <AddressBar
+        path={p.path}
+        control={p.address}
+        onSubmit={p.onAddressSubmit}
+        onCrumb={p.onCrumb}
+        onLeave={p.onAddressLeave}
+      />
+      <ToolButton
+        icon={<IconStar filled={p.isFavorite} />}
+        label={p.isFavorite ? 'お気に入りに登録済み' : 'お気に入りに追加'}
+        tip={p.isFavorite ? 'このフォルダーはお気に入りに登録されています' : 'このフォルダーをお気に入りに追加'}
+        showLabel={true}
+        pressed={p.isFavorite}
+        disabled={!p.path}
+        onClick={p.onAddFavorite}
+      />
+      <ToolButton
+        icon={<IconMore />}
+        label="その他"
+        tip="その他のメニュー"
+        showLabel={false}
+        onClick={(e) => p.onMore(e.currentTarget as HTMLElement)}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,234 @@
+// Icons drawn inline: the page must work offline from a single file, and
+// small SVGs stay sharp at every display scaling the office PCs use.
+
+import type { JSX } from 'preact';
+import { extensionOf } from '../state/listing';
+
+type P = { size?: number; class?: string };
+
+function Stroke({ size = 16, class: cls, children }: P & { children: JSX.Element | JSX.Element[] }) {
+  return (
+    <svg
+      class={cls ? `ico ${cls}` : 'ico'}
+      width={size}
+      height={size}
+      viewBox="0 0 16 16"
+      fill="none"
+      stroke="currentColor"
+      stroke-width="1.25"
+      stroke-linecap="round"
+      stroke-linejoin="round"
+      aria-hidden="true"
+    >
+      {children}
+    </svg>
+  );
+}
+
+export const IconBack = (p: P) => (
+  <Stroke {...p}>
+    <path d="M13 8H3.5M7.5 4 3.5 8l4 4" />
+  </Stroke>
+);
+export const IconForward = (p: P) => (
+  <Stroke {...p}>
+    <path d="M3 8h9.5M8.5 4l4 4-4 4" />
+  </Stroke>
+);
+export const IconUp = (p: P) => (
+  <Stroke {...p}>
+    <path d="M8 13V3.5M4 7.5l4-4 4 4" />
+  </Stroke>
+);
+export const IconRefresh = (p: P) => (
+  <Stroke {...p}>
+    <path d="M13 8a5 5 0 1 1-1.6-3.7" />
+    <path d="M13 2.5v3h-3" />
+  </Stroke>
+);
+export const IconChevronRight = (p: P) => (
+  <Stroke {...p}>
+    <path d="m6 4 4 4-4 4" />
+  </Stroke>
+);
+export const IconChevronDown = (p: P) => (
+  <Stroke {...p}>
+    <path d="m4 6 4 4 4-4" />
+  </Stroke>
+);
+export const IconClose = (p: P) => (
+  <Stroke {...p}>
+    <path d="m4.5 4.5 7 7M11.5 4.5l-7 7" />
+  </Stroke>
+);
+export const IconPlus = (p: P) => (
+  <Stroke {...p}>
+    <path d="M8 3v10M3 8h10" />
+  </Stroke>
+);
+export const IconMore = ({ size = 16, class: cls }: P) => (
+  <svg class={cls ? `ico ${cls}` : 'ico'} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
+    <circle cx="3.5" cy="8" r="1.1" fill="currentColor" />
+    <circle cx="8" cy="8" r="1.1" fill="currentColor" />
+    <circle cx="12.5" cy="8" r="1.1" fill="currentColor" />
+  </svg>
+);
+export const IconPencil = (p: P) => (
+  <Stroke {...p}>
+    <path d="M10.5 3.2 12.8 5.5 6 12.3l-3 .7.7-3z" />
+  </Stroke>
+);
+export const IconTrash = (p: P) => (
+  <Stroke {...p}>
+    <path d="M3 4.5h10M6.5 4.5V3h3v1.5M4.5 4.5l.6 8.5h5.8l.6-8.5" />
+  </Stroke>
+);
+export const IconClock = (p: P) => (
+  <Stroke {...p}>
+    <circle cx="8" cy="8" r="5.5" />
+    <path d="M8 5v3.2l2 1.3" />
+  </Stroke>
+);
+export const IconSearchFolder = (p: P) => (
+  <Stroke {...p}>
+    <path d="M2 4.5h4l1.2 1.3H14v6.7H2z" />
+  </Stroke>
+);
+export const IconCopy = (p: P) => (
+  <Stroke {...p}>
+    <rect x="5.5" y="5.5" width="7.5" height="7.5" rx="1" />
+    <path d="M3 10.5V3.8c0-.5.3-.8.8-.8h6.7" />
+  </Stroke>
+);
+export const IconSettings = (p: P) => (
+  <Stroke {...p}>
+    <circle cx="8" cy="8" r="2" />
+    <path d="M8 1.8v1.6M8 12.6v1.6M1.8 8h1.6M12.6 8h1.6M3.6 3.6l1.1 1.1M11.3 11.3l1.1 1.1M3.6 12.4l1.1-1.1M11.3 4.7l1.1-1.1" />
+  </Stroke>
+);
+export const IconEye = (p: P) => (
+  <Stroke {...p}>
+    <path d="M1.5 8S4 3.5 8 3.5 14.5 8 14.5 8 12 12.5 8 12.5 1.5 8 1.5 8z" />
+    <circle cx="8" cy="8" r="2" />
+  </Stroke>
+);
+export const IconCheck = (p: P) => (
+  <Stroke {...p}>
+    <path d="m3.5 8.5 3 3 6-7" />
+  </Stroke>
+);
+export const IconInfo = (p: P) => (
+  <Stroke {...p}>
+    <circle cx="8" cy="8" r="6" />
+    <path d="M8 7.2V11M8 5v.1" />
+  </Stroke>
+);
+
+export const IconStar = ({ size = 16, filled = false, class: cls }: P & { filled?: boolean }) => (
+  <svg class={cls ? `ico ${cls}` : 'ico'} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
+    <path
+      d="M8 1.9l1.85 3.78 4.15.6-3 2.93.71 4.14L8 11.39l-3.71 1.96.71-4.14-3-2.93 4.15-.6z"
+      fill={filled ? '#f4b400' : 'none'}
+      stroke={filled ? '#d49b00' : 'currentColor'}
+      stroke-width="1.2"
+      stroke-linejoin="round"
+    />
+  </svg>
+);
+
+export const IconFolder = ({ size = 16, class: cls }: P) => (
+  <svg class={cls ? `ico ${cls}` : 'ico'} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
+    <path d="M1.5 3.5c0-.55.45-1 1-1h3.6l1.5 1.5h5.9c.55 0 1 .45 1 1V12.5c0 .55-.45 1-1 1h-11c-.55 0-1-.45-1-1z" fill="#E8A400" />
+    <path d="M1.5 5.8c0-.55.45-1 1-1h11c.55 0 1 .45 1 1v6.7c0 .55-.45 1-1 1h-11c-.55 0-1-.45-1-1z" fill="#FFCA3A" />
+    <path d="M1.5 5.8c0-.55.45-1 1-1h11c.55 0 1 .45 1 1v.6h-13z" fill="#FFD96A" />
+  </svg>
+);
+
+export const IconDrive = ({ size = 16, class: cls }: P) => (
+  <svg class={cls ? `ico ${cls}` : 'ico'} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
+    <rect x="1.5" y="8.5" width="13" height="5" rx="1.2" fill="#D7DCE2" stroke="#7C8794" stroke-width="0.9" />
+    <path d="M3 8.5 4.2 3.8c.1-.4.4-.6.8-.6h6c.4 0 .7.2.8.6L13 8.5" fill="#EEF1F4" stroke="#7C8794" stroke-width="0.9" />
+    <circle cx="12" cy="11" r="0.9" fill="#2FA84F" />
+    <path d="M3.5 11h5" stroke="#7C8794" stroke-width="0.9" />
+  </svg>
+);
+
+export const IconCloud = ({ size = 12, class: cls }: P) => (
+  <svg class={cls ? `ico ${cls}` : 'ico'} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
+    <path
+      d="M4.5 12.5h7.2a2.8 2.8 0 0 0 .4-5.6A4 4 0 0 0 4.4 6a3.3 3.3 0 0 0 .1 6.5z"
+      fill="#fff"
+      stroke="#0f6cbd"
+      stroke-width="1.3"
+      stroke-linejoin="round"
+    />
+  </svg>
+);
+
+export const IconPin = ({ size = 12, class: cls }: P) => (
+  <svg class={cls ? `ico ${cls}` : 'ico'} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
+    <circle cx="8" cy="8" r="6.5" fill="#1a8f3a" />
+    <path d="m5 8.2 2 2 4-4.4" fill="none" stroke="#fff" stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round" />
+  </svg>
+);
+
+// Colour bands and letters for the kinds of file an office sees every day.
+const FILE_BADGES: Record<string, [string, string]> = {
+  xlsx: ['#107C41', 'X'],
+  xls: ['#107C41', 'X'],
+  xlsm: ['#107C41', 'X'],
+  csv: ['#107C41', 'X'],
+  docx: ['#185ABD', 'W'],
+  doc: ['#185ABD', 'W'],
+  pptx: ['#C43E1C', 'P'],
+  ppt: ['#C43E1C', 'P'],
+  pdf: ['#D93025', 'PDF'],
+  msg: ['#0F6CBD', 'O'],
+  eml: ['#0F6CBD', 'O'],
+  zip: ['#B38600', 'ZIP'],
+};
+const IMAGE_EXT = new Set(['png', 'jpg', 'jpeg', 'gif', 'bmp', 'svg', 'webp']);
+
+export function IconFile({ name, size = 16, class: cls }: P & { name: string }) {
+  const ext = extensionOf(name);
+  const badge = FILE_BADGES[ext];
+  const image = IMAGE_EXT.has(ext);
+  return (
+    <svg class={cls ? `ico ${cls}` : 'ico'} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
+      <path d="M3.5 1.5h6l3 3v10h-9z" fill="#fff" stroke="#8A929B" stroke-width="0.9" stroke-linejoin="round" />
+      <path d="M9.5 1.5v3h3" fill="#EDEFF2" stroke="#8A929B" stroke-width="0.9" stroke-linejoin="round" />
+      {image && (
+        <g>
+          <rect x="5" y="7" width="6" height="5" rx="0.5" fill="#DCEBFA" />
+          <path d="m5.2 11.8 2-2.3 1.4 1.4 1-1 1.3 1.9z" fill="#2E8B57" />
+          <circle cx="9.6" cy="8.4" r="0.7" fill="#F4B400" />
+        </g>
+      )}
+      {!image && !badge && <path d="M5.5 7.5h5M5.5 9.5h5M5.5 11.5h3.5" stroke="#A7AEB6" stroke-width="0.9" />}
+      {badge && (
+        <g>
+          <rect x="1" y="7.5" width={badge[1].length > 1 ? 10 : 7} height="6.5" rx="1" fill={badge[0]} />
+          <text
+            x={badge[1].length > 1 ? 6 : 4.5}
+            y="12.5"
+            text-anchor="middle"
+            font-size={badge[1].length > 1 ? '4.2' : '5.5'}
+            font-weight="700"
+            font-family="Segoe UI, Noto Sans, sans-serif"
+            fill="#fff"
+          >
+            {badge[1]}
+          </text>
+        </g>
+      )}
+    </svg>
+  );
+}
+
+export const IconWarning = ({ size = 16, class: cls }: P) => (
+  <svg class={cls ? `ico ${cls}` : 'ico'} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
+    <path d="M8 1.8 15 14H1z" fill="#F7C948" stroke="#C99A06" stroke-width="0.8" stroke-linejoin="round" />
+    <path d="M8 6v4" stroke="#3B2F00" stroke-width="1.4" stroke-linecap="round" />
+    <circle cx="8" cy="12" r="0.8" fill="#3B2F00" />
+  </svg>
+);
