@@ -11,4 +11,13 @@ std::string path_to_utf8(const std::filesystem::path& path) {
   return std::string(s.begin(), s.end());
 }
 
+bool append_whole(const std::filesystem::path& path, std::string_view bytes) noexcept {
+  try {
+    append_file(path, bytes);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace zelmo

@@ -36,6 +36,11 @@ std::optional<std::string> read_file(const std::filesystem::path& path);
 void write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
 // Appends the bytes with a single write, creating the file when needed, so
+// lines appended by concurrent threads or processes never interleave.
+// FileError on failure.
+void append_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Appends the bytes with a single write, creating the file when needed, so
 // entries appended by concurrent threads or processes never interleave.
 // Answers false on failure, without any report.
 bool append_whole(const std::filesystem::path& path, std::string_view bytes) noexcept;

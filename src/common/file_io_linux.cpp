@@ -126,17 +126,17 @@ void write_file_atomic(const fs::path& requested, std::string_view bytes) {
   }
 }
 
-bool append_whole(const fs::path& path, std::string_view bytes) noexcept {
+void append_file(const fs::path& path, std::string_view bytes) {
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) fail(errno, path);
   // One write call: with O_APPEND the kernel places it whole at the end.
   ssize_t n;
   do {
     n = ::write(fd, bytes.data(), bytes.size());
   } while (n < 0 && errno == EINTR);
-  bool ok = n == static_cast<ssize_t>(bytes.size());
+  int err = n < 0 ? errno : ENOSPC;
   ::close(fd);
-  return ok;
+  if (n != static_cast<ssize_t>(bytes.size())) fail(err, path);
 }
 
 }  // namespace zelmo

@@ -112,14 +112,15 @@ void write_file_atomic(const fs::path& requested, std::string_view bytes) {
   }
 }
 
-bool append_whole(const fs::path& path, std::string_view bytes) noexcept {
+void append_file(const fs::path& path, std::string_view bytes) {
   HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  if (h == INVALID_HANDLE_VALUE) fail(GetLastError(), path);
   DWORD put = 0;
   BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  DWORD err = ok ? ERROR_HANDLE_DISK_FULL : GetLastError();
   CloseHandle(h);
-  return ok && put == bytes.size();
+  if (!ok || put != bytes.size()) fail(err, path);
 }
 
 }  // namespace zelmo

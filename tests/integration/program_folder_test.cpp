@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/settings.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
@@ -67,8 +68,14 @@ TEST(ProgramFolder, CopiedFolderRunsAndLogsBesideItsExecutable) {
   fs::copy(ZELMO_DIST_DIR, dir.path() / "app",
            fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   fs::remove(dir.path() / "app" / "zelmo_app.log");
-  std::string cmd = "'" + (dir.path() / "app" / "zelmo_app").string() + "' >/dev/null";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  testing::ChildProcess p({(dir.path() / "app" / "zelmo_app").string(), "--serve"},
+                         {{"TEMP", dir.path().string()},
+                          {"XDG_RUNTIME_DIR", dir.path().string()},
+                          {"DISPLAY", ""}});
+  auto line = p.read_line(std::chrono::seconds(15));
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->rfind("http://127.0.0.1:", 0), 0u);
+  p.kill();
   std::string log = read_bytes(dir.path() / "app" / "zelmo_app.log");
   EXPECT_NE(log.find("[start] v1.34.0"), std::string::npos) << log;
   EXPECT_TRUE(fs::is_directory(dir.path() / "app" / "_internal"));

@@ -1,0 +1,19 @@
+// The single-instance test on Windows: a named mutex in the session's
+// namespace, held open for the life of the process.
+#include <windows.h>
+
+#include "app/single_instance.h"
+
+namespace zelmo {
+
+bool already_running() {
+  static HANDLE mutex = nullptr;
+  mutex = CreateMutexW(nullptr, FALSE, L"Local\\harbeck.Q71.Zelmo");
+  return GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+void allow_set_foreground() { AllowSetForegroundWindow(ASFW_ANY); }
+
+long current_pid() { return static_cast<long>(GetCurrentProcessId()); }
+
+}  // namespace zelmo

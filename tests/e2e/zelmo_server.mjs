@@ -1,0 +1,91 @@
+// Starts the real zelmo_app in loopback mode from a temporary copy of the
+// program folder, with private TEMP, runtime and home folders, and drives
+// Chromium at it through playwright-core (installed with the page's tools).
+import { spawn } from 'node:child_process';
+import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync, existsSync, readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const ROOT = path.resolve(here, '..', '..');
+export const DIST = process.env.ZELMO_DIST_DIR ?? path.join(ROOT, 'dist');
+const require = createRequire(path.join(ROOT, 'page', 'package.json'));
+export const { chromium } = require('playwright-core');
+
+export class ProgramFolder {
+  constructor() {
+    this.root = mkdtempSync(path.join(tmpdir(), 'zelmo-e2e-'));
+    this.app = path.join(this.root, 'app');
+    cpSync(DIST, this.app, { recursive: true });
+    rmSync(path.join(this.app, 'zelmo_app.log'), { force: true });
+    rmSync(path.join(this.app, 'zelmo_recent.txt'), { force: true });
+    for (const d of ['temp', 'run', 'home']) mkdirSync(path.join(this.root, d));
+    this.env = {
+      ...process.env,
+      TEMP: path.join(this.root, 'temp'),
+      XDG_RUNTIME_DIR: path.join(this.root, 'run'),
+      HOME: path.join(this.root, 'home'),
+    };
+    delete this.env.DISPLAY;
+    delete this.env.WAYLAND_DISPLAY;
+    this.children = [];
+  }
+
+  writeIni(text) {
+    writeFileSync(path.join(this.app, 'zelmo_app.ini'), text);
+  }
+
+  log() {
+    const p = path.join(this.app, 'zelmo_app.log');
+    return existsSync(p) ? readFileSync(p, 'utf8') : '';
+  }
+
+  // Starts zelmo_app; resolves with its first stdout line (the page address)
+  // when `waitForUrl`, else with the exit code.
+  start(args, { waitForUrl = true } = {}) {
+    const child = spawn(path.join(this.app, 'zelmo_app'), args, {
+      env: this.env,
+      cwd: this.root,
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    this.children.push(child);
+    let stderr = '';
+    child.stderr.on('data', (d) => (stderr += d));
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error('zelmo_app did not answer: ' + stderr)), 20000);
+      if (waitForUrl) {
+        let out = '';
+        child.stdout.on('data', (d) => {
+          out += d;
+          const nl = out.indexOf('\n');
+          if (nl >= 0) {
+            clearTimeout(timer);
+            resolve(out.slice(0, nl).trim());
+          }
+        });
+      }
+      child.on('exit', (code) => {
+        clearTimeout(timer);
+        if (waitForUrl) reject(new Error(`zelmo_app ended (${code}): ${stderr}`));
+        else resolve(code);
+      });
+    });
+  }
+
+  close() {
+    for (const c of this.children) if (c.exitCode === null) c.kill('SIGKILL');
+    rmSync(this.root, { recursive: true, force: true });
+  }
+}
+
+export async function launchBrowser() {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: [
+      '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    ],
+  });
+}
