@@ -25,7 +25,7 @@ const ARGS = [
 ];
 const profiles = [];
 
-const stub = await startStub({ port: 0 });
+const stub = await startStub({ port: 0, nasWait: 2500 });
 const post = (path, body) => fetch(new URL(path, stub.url), { method: 'POST', body });
 
 const shot = async (page, name) => {
@@ -125,6 +125,99 @@ try {
     await page.click('.status-button');
     await page.waitForSelector('.status-message:has-text("設定を読み直しました")');
     await shot(page, '10-status-reloaded');
+    await context.close();
+  }
+
+  {
+    // File operations on the in-memory tree of the stub.
+    const { context, page } = await freshPage();
+    await page.goto(stub.url);
+    await page.waitForSelector('.row:has-text("メモ.txt")');
+    await page.locator('.list-body').focus();
+    await page.keyboard.press('Control+Shift+N');
+    await page.waitForSelector('.rename-input');
+    await page.keyboard.type('議事録');
+    await shot(page, '20-new-folder-rename');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('.row:has-text("議事録")');
+
+    await page.click('.row:has-text("住所録.xlsx")');
+    await page.keyboard.press('F2');
+    await page.waitForSelector('.rename-input');
+    await shot(page, '21-rename-stem-selected');
+    await page.keyboard.press('Escape');
+
+    await page.click('.row:has-text("メモ.txt")');
+    await page.click('.row:has-text("住所録.xlsx")', { modifiers: ['Control'] });
+    await page.keyboard.press('Control+x');
+    await page.click('.list-body', { position: { x: 300, y: 400 } });
+    await shot(page, '22-cut-dimmed');
+    await page.click('.list-body', { position: { x: 300, y: 400 }, button: 'right' });
+    await shot(page, '23-empty-area-menu');
+    await page.keyboard.press('Escape');
+
+    await page.click('.row:has-text("ピクチャ")');
+    await page.click('.row:has-text("ピクチャ")', { button: 'right' });
+    await shot(page, '24-row-menu-file-ops');
+    await page.click('.menu-item:has-text("フォルダのサイズを計算")');
+    await page.waitForSelector('.status-message:has-text("のサイズ：")');
+    await shot(page, '25-folder-size');
+
+    // Copy a file onto itself: the names clash.
+    await page.click('.row:has-text("議事録")');
+    await page.keyboard.press('Control+c');
+    await page.keyboard.press('Control+v');
+    await page.waitForSelector('.dialog-title:has-text("同じ名前")');
+    await shot(page, '26-paste-conflict');
+    await page.click('.dialog .btn:has-text("番号を付けて貼り付け")');
+    await page.waitForSelector('.row:has-text("議事録 (2)")');
+    await shot(page, '27-pasted');
+
+    await page.click('.row:has-text("議事録 (2)")');
+    await page.keyboard.press('Delete');
+    await page.waitForSelector('.dialog');
+    await shot(page, '28-delete-confirm');
+    await page.click('.dialog .btn.primary');
+    await page.waitForSelector('.status-message:has-text("ごみ箱に移動しました")');
+    await context.close();
+  }
+
+  {
+    // A hundred thousand entries: scroll far down and move with the keyboard.
+    const { context, page } = await freshPage();
+    await page.goto(stub.url);
+    await page.waitForSelector('.row:has-text("大量データ")');
+    await page.dblclick('.row:has-text("大量データ")');
+    await page.waitForSelector('.row:has-text("ロット_1")', { timeout: 20000 });
+    const t0 = Date.now();
+    await page.locator('.list-body').evaluate((el) => (el.scrollTop = el.scrollHeight / 2));
+    await page.waitForTimeout(100);
+    await page.click('.row >> nth=5');
+    await page.keyboard.press('Shift+PageDown');
+    console.log(`  rows in page: ${await page.locator('.row').count()}, scroll+select ${Date.now() - t0} ms`);
+    await shot(page, '29-hundred-thousand');
+    await page.click('.list-col.col-size');
+    await page.waitForTimeout(200);
+    await page.keyboard.press('End');
+    await shot(page, '30-hundred-thousand-by-size-end');
+    await context.close();
+  }
+
+  {
+    // A share that does not answer; the next try finds the first read still out. Another tab keeps working.
+    const { context, page } = await freshPage(1100, 650);
+    await page.goto(stub.url);
+    await page.waitForSelector('.row');
+    await page.click('.nav-item:has-text("NAS")');
+    await page.click('.tab-new');
+    await page.click('.nav-item:has-text("見積書 2026")');
+    await page.waitForSelector('.row:has-text("01_株式会社山田商事")');
+    await shot(page, '31-other-tab-while-nas-waits');
+    await page.click('.tab:nth-child(1)');
+    await page.waitForSelector('.empty-title:has-text("応答しません")', { timeout: 8000 });
+    await page.click('.empty .btn:has-text("再試行")');
+    await page.waitForSelector('.empty-title:has-text("待っています")', { timeout: 5000 });
+    await shot(page, '32-still-waiting');
     await context.close();
   }
 

@@ -18,6 +18,8 @@ const here = dirname(fileURLToPath(import.meta.url));
 const DEFAULT_PAGE = resolve(here, '../../dist/_internal/zelmo.html');
 
 const HOME = '/home/tanaka';
+const BIG = `${HOME}/大量データ`;
+const BIG_COUNT = 100000;
 const QUOTES = '/mnt/share/営業部/見積書/2026年度';
 
 function baseSettings() {
@@ -73,6 +75,7 @@ const FOLDERS = {
     ['ピクチャ', true, 0, at(2026, 10, 2, 12, 0)],
     ['ミュージック', true, 0, at(2026, 4, 1, 9, 0)],
     ['ビデオ', true, 0, at(2026, 4, 1, 9, 0)],
+    ['大量データ', true, 0, at(2026, 11, 9, 7, 30)],
     ['テンプレート', true, 0, at(2026, 4, 1, 9, 0)],
     ['.config', true, 0, at(2026, 11, 12, 8, 50), { hidden: true }],
     ['.bashrc', false, 3771, at(2026, 4, 1, 9, 0), { hidden: true }],
@@ -112,6 +115,19 @@ function generic(path) {
   ];
 }
 
+// A folder with a hundred thousand entries, to see that the list stays fluid.
+function bigFolder() {
+  const rows = [];
+  const kinds = ['csv', 'xlsx', 'pdf', 'txt', 'docx'];
+  for (let i = 0; i < 200; i++) rows.push([`ロット_${i + 1}`, true, 0, at(2026, 1, 1, 0, 0) + i * 3600]);
+  for (let i = rows.length; i < BIG_COUNT; i++) {
+    const k = kinds[i % kinds.length];
+    const who = i % 3 === 0 ? '測定データ' : i % 3 === 1 ? 'sensor' : '検査記録';
+    rows.push([`${who}_${i}.${k}`, false, (i * 7919) % 5000000, at(2025, 1, 1, 0, 0) + i * 97, i % 17 === 0 ? { cloud: true } : {}]);
+  }
+  return rows;
+}
+
 function parentOf(p) {
   if (p === '/') return '';
   const up = p.replace(/\/[^/]*$/, '');
@@ -128,6 +144,58 @@ export async function startStub(opts = {}) {
   const config = { listDir: opts.listDir ?? true, barLabel: 'icon' };
   const clients = new Set();
   let opened = false;
+
+  // The folder tree the stub answers from; operations change it in memory.
+  const tree = new Map();
+  let nasBusyUntil = 0;
+  const NAS_WAIT = opts.nasWait ?? 2500;
+  const entry = (name, dir, size, mtime, extra = {}) => ({ name, dir, size, mtime, cloud: false, pinned: false, hidden: false, ...extra });
+  const fromRows = (rows) => rows.map(([name, dir, size, mtime, extra]) => entry(name, dir, size, mtime, extra));
+  for (const [p, rows] of Object.entries(FOLDERS)) tree.set(p, fromRows(rows));
+  const join = (dir, name) => (dir === '/' ? `/${name}` : `${dir}/${name}`);
+  const baseOf = (p) => p.split('/').filter(Boolean).pop() ?? '/';
+  const dirOf = (path) => {
+    if (tree.has(path)) return tree.get(path);
+    if (path === BIG) {
+      tree.set(path, fromRows(bigFolder()));
+      return tree.get(path);
+    }
+    // A folder the tree knows the parent of must be listed there; any other gets a believable listing.
+    const up = parentOf(path);
+    if (up && tree.has(up)) {
+      const e = tree.get(up).find((r) => r.name === baseOf(path));
+      if (!e || !e.dir) return null;
+    }
+    tree.set(path, fromRows(generic(path)));
+    return tree.get(path);
+  };
+  const subtreeKeys = (p) => [...tree.keys()].filter((k) => k === p || k.startsWith(`${p}/`));
+  const moveSubtree = (from, to) => {
+    for (const k of subtreeKeys(from)) {
+      const v = tree.get(k);
+      tree.delete(k);
+      tree.set(to + k.slice(from.length), v);
+    }
+  };
+  const copySubtree = (from, to) => {
+    for (const k of subtreeKeys(from)) tree.set(to + k.slice(from.length), tree.get(k).map((r) => ({ ...r })));
+  };
+  const removeEntry = (p) => {
+    const rows = dirOf(parentOf(p));
+    const at = rows ? rows.findIndex((r) => r.name === baseOf(p)) : -1;
+    if (at < 0) return false;
+    rows.splice(at, 1);
+    for (const k of subtreeKeys(p)) tree.delete(k);
+    return true;
+  };
+  const numbered = (rows, name) => {
+    const dot = name.lastIndexOf('.');
+    const [stem, ext] = dot > 0 ? [name.slice(0, dot), name.slice(dot)] : [name, ''];
+    for (let k = 2; ; k++) {
+      const n = `${stem} (${k})${ext}`;
+      if (!rows.some((r) => r.name === n)) return n;
+    }
+  };
 
   const favAnswer = (error = '') => ({ ok: error === '', error, favorites: settings.favorites.map((f) => ({ ...f })) });
 
@@ -173,19 +241,121 @@ export async function startStub(opts = {}) {
     },
     list_dir: async (path, showHidden) => {
       if (!config.listDir) return undefined; // answered as 404 below
+      if (typeof path !== 'string' || path === '') return { error: 'フォルダを指定してください' };
+      const hidden = showHidden === null || showHidden === undefined ? settings.show_hidden : showHidden;
       if (path.startsWith('/mnt/nas')) {
-        await sleep(1500);
-        return { timeout: true, msg: `フォルダー「${path}」が ${settings.timeout} 秒以内に応答しませんでした。\nネットワークの接続を確認してから、もう一度お試しください。` };
+        // A share that does not answer: the first read waits out the time limit,
+        // and while it is still out in the background, later reads say so at once.
+        if (Date.now() < nasBusyUntil) {
+          await sleep(200);
+          return { path, timeout: true, still: true, error: '前回の読み込みがまだ返ってきていません（OneDrive／ネットワーク待ち）' };
+        }
+        nasBusyUntil = Date.now() + NAS_WAIT + 6000;
+        await sleep(NAS_WAIT);
+        return {
+          path,
+          timeout: true,
+          error: `${settings.timeout}秒待っても応答がありません。ネットワークや OneDrive の接続を確認してから、再試行してください。`,
+        };
       }
       if (path.startsWith('/media/tanaka/USB')) {
-        return { ok: false, error: `フォルダー「${path}」が見つかりません。\nUSB メモリが取り外された可能性があります。` };
+        return { path, error: `FileNotFoundError: 指定されたパスが見つかりません。USB メモリが取り外された可能性があります。` };
       }
-      await sleep(120);
-      const rows = FOLDERS[path] ?? generic(path);
-      const items = rows
-        .map(([name, dir, size, mtime, extra = {}]) => ({ name, dir, size, mtime, cloud: false, pinned: false, hidden: false, ...extra }))
-        .filter((i) => showHidden || !i.hidden);
+      const rows = dirOf(path);
+      if (!rows) return { path, error: `FileNotFoundError: 指定されたパスが見つかりません：「${path}」` };
+      await sleep(path === BIG ? 0 : 120);
+      const items = rows.filter((i) => hidden || !i.hidden).map((i) => ({ ...i, size: i.dir ? null : i.size }));
       return { path, parent: parentOf(path), items, ms: 12 };
+    },
+    get_folder_size: async (path) => {
+      if (path.startsWith('/mnt/nas')) {
+        await sleep(1500);
+        return { size: 73400320, files: 812, dirs: 33, cloud: 0, errors: 3, partial: true, sec: 1.5 };
+      }
+      await sleep(path === BIG ? 900 : 400);
+      const t = { size: 0, files: 0, dirs: 0, cloud: 0, errors: 0, partial: false, sec: 0.4 };
+      const walk = (p, depth) => {
+        const rows = depth > 3 ? [] : dirOf(p) ?? [];
+        for (const r of rows) {
+          if (r.dir) {
+            t.dirs++;
+            walk(`${p === '/' ? '' : p}/${r.name}`, depth + 1);
+          } else {
+            t.files++;
+            t.size += r.size;
+            if (r.cloud) t.cloud++;
+          }
+        }
+      };
+      walk(path, 0);
+      return t;
+    },
+    make_folder: async (folder, name) => {
+      await sleep(80);
+      const rows = dirOf(folder);
+      if (!rows) return `フォルダー「${folder}」が見つかりません。`;
+      if (!name || /\//.test(name)) return `「${name}」という名前は使えません。`;
+      if (rows.some((r) => r.name === name)) return `「${name}」という名前の項目は既にあります。`;
+      rows.push(entry(name, true, 0, Date.now() / 1000));
+      tree.set(join(folder, name), []);
+      return '';
+    },
+    rename: async (path, newName) => {
+      await sleep(80);
+      const up = parentOf(path);
+      const rows = dirOf(up);
+      const e = rows?.find((r) => r.name === baseOf(path));
+      if (!e) return `「${baseOf(path)}」が見つかりません。別の場所で移動または削除された可能性があります。`;
+      if (!newName || /\//.test(newName)) return `「${newName}」という名前は使えません。`;
+      if (rows.some((r) => r.name === newName && r !== e)) return `「${newName}」という名前の項目は既にあります。別の名前を指定してください。`;
+      if (e.dir) moveSubtree(path, join(up, newName));
+      e.name = newName;
+      return '';
+    },
+    delete: async (paths) => {
+      await sleep(150);
+      const missing = [];
+      for (const p of paths) if (!removeEntry(p)) missing.push(baseOf(p));
+      return missing.length ? `次の項目が見つかりませんでした：\n${missing.join('\n')}` : '';
+    },
+    paste_conflicts: async (paths, dest) => {
+      const rows = dirOf(dest) ?? [];
+      return paths.map(baseOf).filter((n) => rows.some((r) => r.name === n));
+    },
+    paste: async (paths, dest, mode, same) => {
+      await sleep(300);
+      const target = dirOf(dest);
+      if (!target) return { done: 0, errors: [`貼り付け先「${dest}」が見つかりません。`] };
+      let done = 0;
+      const errors = [];
+      for (const p of paths) {
+        const name = baseOf(p);
+        const src = dirOf(parentOf(p))?.find((r) => r.name === name);
+        if (!src) {
+          errors.push(`${name}: 元の項目が見つかりません`);
+          continue;
+        }
+        if (src.dir && (dest === p || dest.startsWith(`${p}/`))) {
+          errors.push(`${name}: フォルダーをそれ自身の中に貼り付けることはできません`);
+          continue;
+        }
+        if (mode === 'move' && parentOf(p) === dest) {
+          done++;
+          continue;
+        }
+        let finalName = name;
+        const clash = target.find((r) => r.name === name);
+        if (clash) {
+          if (same === 'overwrite') removeEntry(join(dest, name));
+          else finalName = numbered(target, name);
+        }
+        const copy = { ...src, name: finalName };
+        target.push(copy);
+        if (src.dir) copySubtree(p, join(dest, finalName));
+        if (mode === 'move') removeEntry(p);
+        done++;
+      }
+      return { done, errors };
     },
   };
 
@@ -252,7 +422,7 @@ export async function startStub(opts = {}) {
       try {
         const value = await fn(...args);
         if (value === undefined) return send(404, { error: 'unknown method' });
-        return send(200, value);
+        return send(200, JSON.stringify(value));
       } catch (e) {
         return send(500, { error: String(e instanceof Error ? e.message : e) });
       }

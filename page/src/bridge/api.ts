@@ -47,8 +47,10 @@ export interface FavoriteAnswer {
 export interface DirItem {
   name: string;
   dir: boolean;
-  size: number;
-  mtime: number;
+  /** null when the program could not tell (a folder, or an entry it could not read). */
+  size: number | null;
+  /** Seconds since the epoch, with a fraction; null when unknown. */
+  mtime: number | null;
   cloud: boolean;
   pinned: boolean;
   hidden: boolean;
@@ -114,7 +116,22 @@ export interface Api {
   recentAdd(path: string): Promise<unknown>;
   recentRemove(path: string): Promise<string[]>;
   recentClear(): Promise<string[]>;
-  listDir(path: string, showHidden: boolean): Promise<unknown>;
+  /** showHidden null lets the program use its own setting. */
+  listDir(path: string, showHidden: boolean | null): Promise<unknown>;
+  getFolderSize(path: string): Promise<unknown>;
+  makeFolder(folder: string, name: string): Promise<string>;
+  rename(path: string, newName: string): Promise<string>;
+  delete(paths: string[]): Promise<string>;
+  pasteConflicts(paths: string[], dest: string, mode: 'copy' | 'move'): Promise<string[]>;
+  paste(paths: string[], dest: string, mode: 'copy' | 'move', same: 'rename' | 'overwrite'): Promise<{ done: number; errors: string[] }>;
+}
+
+/** "" means done; anything else is the program's message for the user. */
+const message = (v: unknown): string => (v === '' || v === null || v === undefined ? '' : typeof v === 'string' ? v : String(v));
+
+export function toPasteResult(v: unknown): { done: number; errors: string[] } {
+  const r = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
+  return { done: num(r.done), errors: strList(r.errors) };
 }
 
 export function createApi(client: Client): Api {
@@ -129,5 +146,11 @@ export function createApi(client: Client): Api {
     recentRemove: async (path) => strList(await client.call('recent_remove', path)),
     recentClear: async () => strList(await client.call('recent_clear')),
     listDir: (path, showHidden) => client.call('list_dir', path, showHidden),
+    getFolderSize: (path) => client.call('get_folder_size', path),
+    makeFolder: async (folder, name) => message(await client.call('make_folder', folder, name)),
+    rename: async (path, newName) => message(await client.call('rename', path, newName)),
+    delete: async (paths) => message(await client.call('delete', paths)),
+    pasteConflicts: async (paths, dest, mode) => strList(await client.call('paste_conflicts', paths, dest, mode)),
+    paste: async (paths, dest, mode, same) => toPasteResult(await client.call('paste', paths, dest, mode, same)),
   };
 }

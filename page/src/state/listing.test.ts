@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { DirItem } from '../bridge/api';
 import { BridgeError } from '../bridge/client';
-import { formatDate, formatSize, listingFromAnswer, listingFromError, sortItems, typeName } from './listing';
+import { formatDate, formatSize, listingFromAnswer, listingFromError, NameRanks, sortItems, typeName } from './listing';
 
 const item = (name: string, dir: boolean, size = 0, mtime = 0): DirItem => ({
   name,
@@ -29,22 +29,40 @@ describe('reading list_dir answers', () => {
     expect(l).toMatchObject({ kind: 'ok', parent: null });
   });
 
-  it('skips entries without a name and fills missing fields', () => {
-    const l = listingFromAnswer('/x', { path: '/x', items: [{ dir: true }, { name: 'b' }, null] });
-    expect(l.kind === 'ok' && l.items).toEqual([item('b', false)]);
+  it('skips entries without a name and keeps unknown sizes and times unknown', () => {
+    const l = listingFromAnswer('/x', {
+      path: '/x',
+      items: [{ dir: true }, { name: 'b' }, null, { name: 'd', dir: true, size: null, mtime: 12.5 }],
+    });
+    expect(l.kind === 'ok' && l.items).toEqual([
+      { ...item('b', false), size: null, mtime: null },
+      { ...item('d', true), size: null, mtime: 12.5 },
+    ]);
   });
 
+  it('takes the normal form of the path from the answer', () => {
+    const l = listingFromAnswer('/srv//a/', { path: '/srv/a', parent: '/srv', items: [], ms: 1 });
+    expect(l).toMatchObject({ kind: 'ok', path: '/srv/a', parent: '/srv' });
+  });
+
+  const WAIT = '10秒待っても応答がありません。ネットワークを確認してください。';
+  const STILL = '前回の読み込みがまだ返ってきていません（OneDrive／ネットワーク待ち）';
   it.each([
-    ['a time-out', { timeout: true, msg: '10 秒以内に応答しませんでした' }, '10 秒以内に応答しませんでした'],
-    ['a read still going on', { still: true, msg: 'まだ読み込み中です' }, 'まだ読み込み中です'],
-    ['an error record', { ok: false, error: 'アクセスが拒否されました' }, 'アクセスが拒否されました'],
-    ['an error without ok', { error: '見つかりません' }, '見つかりません'],
-    ['a message record', { msg: 'ネットワークが切断されました' }, 'ネットワークが切断されました'],
-    ['a time-out without text', { timeout: true }, expect.stringMatching(/応答/)],
-    ['a record without items', { path: '/x' }, expect.any(String)],
-    ['nothing at all', null, expect.any(String)],
-  ])('shows %s as a folder that did not answer', (_label, answer, message) => {
-    expect(listingFromAnswer('/mnt/nas', answer)).toEqual({ kind: 'no-answer', path: '/mnt/nas', message });
+    ['a time-out', { path: '/mnt/nas', timeout: true, error: WAIT }, { kind: 'no-answer', message: WAIT }],
+    ['an earlier read still out', { path: '/mnt/nas', timeout: true, still: true, error: STILL }, { kind: 'no-answer', message: STILL, still: true }],
+    ['a time-out without text', { timeout: true }, { kind: 'no-answer', message: expect.stringMatching(/応答/) }],
+    ['a failed read', { path: '/mnt/nas', error: 'PermissionError: アクセスが拒否されました' }, { kind: 'error', message: 'PermissionError: アクセスが拒否されました' }],
+    ['a missing folder argument', { error: 'フォルダを指定してください' }, { kind: 'error', message: 'フォルダを指定してください' }],
+    ['a record without items', { path: '/mnt/nas' }, { kind: 'error', message: expect.any(String) }],
+    ['nothing at all', null, { kind: 'error', message: expect.any(String) }],
+  ])('reads %s', (_label, answer, expected) => {
+    const l = listingFromAnswer('/mnt/nas', answer);
+    expect(l).toEqual({ path: '/mnt/nas', ...expected });
+  });
+
+  it('does not mark a plain time-out as a read still out', () => {
+    const l = listingFromAnswer('/mnt/nas', { path: '/mnt/nas', timeout: true, error: WAIT });
+    expect(l.kind === 'no-answer' && l.still).toBeFalsy();
   });
 
   it('shows a calm empty state while the program has no list_dir yet', () => {
@@ -79,6 +97,44 @@ describe('sortItems', () => {
     expect(names(sortItems(items, { key, desc }))).toEqual(expected);
   });
 
+  it('orders Japanese names with numbers counted as numbers', () => {
+    const xs = ['資料10', 'あいう', '資料2', 'カキク', '資料1', 'ABC', 'abd'].map((n) => item(n, false));
+    const got = names(sortItems(xs, { key: 'name', desc: false }, new NameRanks()));
+    expect(got.indexOf('資料1')).toBeLessThan(got.indexOf('資料2'));
+    expect(got.indexOf('資料2')).toBeLessThan(got.indexOf('資料10'));
+    expect(got.indexOf('ABC')).toBeLessThan(got.indexOf('abd'));
+    expect(got.indexOf('あいう')).toBeLessThan(got.indexOf('カキク'));
+  });
+
+  it('sorts a refreshed folder with new names correctly, not by the ranks of the last one', () => {
+    const ranks = new NameRanks();
+    sortItems([item('b', false), item('d', false)], { key: 'name', desc: false }, ranks);
+    const again = sortItems([item('d', false), item('c', false), item('b', false), item('a', false)], { key: 'name', desc: false }, ranks);
+    expect(names(again)).toEqual(['a', 'b', 'c', 'd']);
+    const fewer = sortItems([item('d', false), item('a', false)], { key: 'name', desc: false }, ranks);
+    expect(names(fewer)).toEqual(['a', 'd']);
+  });
+
+  it('puts entries of unknown size or time first when ascending, folders still on top', () => {
+    const xs = [item('x', false, 5, 5), { ...item('y', false), size: null, mtime: null }, item('z', true, 0, 1)];
+    expect(names(sortItems(xs, { key: 'size', desc: false }))).toEqual(['z', 'y', 'x']);
+    expect(names(sortItems(xs, { key: 'mtime', desc: false }))).toEqual(['z', 'y', 'x']);
+  });
+
+  it('sorts by kind, then by name', () => {
+    const xs = [item('b.xlsx', false), item('a.pdf', false), item('a.xlsx', false), item('資料', true)];
+    expect(names(sortItems(xs, { key: 'type', desc: false }))).toEqual(['資料', 'a.xlsx', 'b.xlsx', 'a.pdf']);
+  });
+
+  it('sorts a folder of a hundred thousand entries by name and again by size with the kept ranks', () => {
+    const many = Array.from({ length: 100000 }, (_, i) => item(`データ_${(i * 7919) % 100000}.csv`, i % 50 === 0, i, i));
+    const ranks = new NameRanks();
+    const first = sortItems(many, { key: 'name', desc: false }, ranks);
+    expect(first[0].dir).toBe(true);
+    const bySize = sortItems(many, { key: 'size', desc: true }, ranks);
+    expect(bySize[bySize.length - 1].size).toBeLessThanOrEqual(bySize[bySize.length - 2].size!);
+  });
+
   it('leaves the given list untouched', () => {
     const copy = [...items];
     sortItems(items, { key: 'name', desc: false });
@@ -104,6 +160,8 @@ describe('formatting', () => {
     const t = new Date(2026, 0, 5, 7, 3, 59).getTime() / 1000;
     expect(formatDate(t)).toBe('2026/01/05 07:03');
     expect(formatDate(0)).toBe('');
+    expect(formatDate(null)).toBe('');
+    expect(formatDate(t + 0.75)).toBe('2026/01/05 07:03');
   });
 
   it.each([

@@ -8,9 +8,12 @@ import { errorText, isMissingMethod } from '../bridge/client';
 export type Listing =
   | { kind: 'loading'; path: string }
   | { kind: 'ok'; path: string; parent: string | null; items: DirItem[]; ms: number }
-  | { kind: 'no-answer'; path: string; message: string }
+  /** The folder did not answer in time; still = an earlier read of it has not come back either. */
+  | { kind: 'no-answer'; path: string; message: string; still?: boolean }
   | { kind: 'unavailable'; path: string }
   | { kind: 'error'; path: string; message: string };
+
+const numOrNull = (v: unknown): number | null => (typeof v === 'number' && Number.isFinite(v) && v >= 0 ? v : null);
 
 function toItem(v: unknown): DirItem | null {
   if (!v || typeof v !== 'object') return null;
@@ -19,8 +22,8 @@ function toItem(v: unknown): DirItem | null {
   return {
     name: r.name,
     dir: r.dir === true,
-    size: typeof r.size === 'number' && r.size >= 0 ? r.size : 0,
-    mtime: typeof r.mtime === 'number' ? r.mtime : 0,
+    size: numOrNull(r.size),
+    mtime: numOrNull(r.mtime),
     cloud: r.cloud === true,
     pinned: r.pinned === true,
     hidden: r.hidden === true,
@@ -29,24 +32,25 @@ function toItem(v: unknown): DirItem | null {
 
 export function listingFromAnswer(path: string, answer: unknown): Listing {
   if (!answer || typeof answer !== 'object') {
-    return { kind: 'no-answer', path, message: 'フォルダーの内容を読み取れませんでした。' };
+    return { kind: 'error', path, message: 'フォルダーの内容を読み取れませんでした。' };
   }
   const r = answer as Record<string, unknown>;
   const text = (v: unknown) => (typeof v === 'string' && v !== '' ? v : '');
+  const at = text(r.path) || path;
   if (r.timeout === true || r.still === true) {
-    return { kind: 'no-answer', path, message: text(r.msg) || 'フォルダーが時間内に応答しませんでした。' };
+    const still = r.still === true;
+    const fallback = still
+      ? '前回の読み込みがまだ返ってきていません。'
+      : 'フォルダーが時間内に応答しませんでした。';
+    return { kind: 'no-answer', path: at, message: text(r.error) || text(r.msg) || fallback, ...(still ? { still } : {}) };
   }
-  if (text(r.error) || text(r.msg) || r.ok === false || !Array.isArray(r.items)) {
-    return {
-      kind: 'no-answer',
-      path,
-      message: text(r.error) || text(r.msg) || 'フォルダーの内容を読み取れませんでした。',
-    };
+  if (text(r.error) || r.ok === false || !Array.isArray(r.items)) {
+    return { kind: 'error', path: at, message: text(r.error) || text(r.msg) || 'フォルダーの内容を読み取れませんでした。' };
   }
   const items = (r.items as unknown[]).map(toItem).filter((x): x is DirItem => x !== null);
   return {
     kind: 'ok',
-    path: typeof r.path === 'string' && r.path !== '' ? r.path : path,
+    path: at,
     parent: typeof r.parent === 'string' && r.parent !== '' ? r.parent : null,
     items,
     ms: typeof r.ms === 'number' ? r.ms : 0,
@@ -70,24 +74,52 @@ export function compareNames(a: string, b: string): number {
   return collator.compare(a, b) || (a < b ? -1 : a > b ? 1 : 0);
 }
 
+/**
+ * Ranks of names in Japanese order, numbers counted as numbers. Comparing
+ * through the collator is the slow part of sorting a large folder, so the
+ * ranks of the last folder are kept: a refresh or another column then sorts
+ * by plain integers unless new names appeared.
+ */
+export class NameRanks {
+  private ranks = new Map<string, number>();
+
+  of(items: readonly DirItem[]): Map<string, number> {
+    let known = items.length <= this.ranks.size;
+    if (known) for (const it of items) if (!this.ranks.has(it.name)) { known = false; break; }
+    if (!known) {
+      const names = items.map((i) => i.name).sort(compareNames);
+      this.ranks = new Map(names.map((n, i) => [n, i]));
+    }
+    return this.ranks;
+  }
+}
+
+const sharedRanks = new NameRanks();
+
 /** Folders always stay above files, whichever column sorts, as in Explorer. */
-export function sortItems(items: DirItem[], order: SortOrder): DirItem[] {
+export function sortItems(items: readonly DirItem[], order: SortOrder, ranks: NameRanks = sharedRanks): DirItem[] {
   const sign = order.desc ? -1 : 1;
+  const rank = ranks.of(items);
+  const types = order.key === 'type' ? new Map<string, number>() : null;
+  if (types) {
+    const names = [...new Set(items.map((i) => typeName(i)))].sort(compareNames);
+    names.forEach((n, i) => types.set(n, i));
+  }
   const byKey = (a: DirItem, b: DirItem): number => {
     switch (order.key) {
       case 'mtime':
-        return a.mtime - b.mtime;
+        return (a.mtime ?? -1) - (b.mtime ?? -1);
       case 'size':
-        return a.dir && b.dir ? 0 : a.size - b.size;
+        return a.dir && b.dir ? 0 : (a.size ?? -1) - (b.size ?? -1);
       case 'type':
-        return compareNames(typeName(a), typeName(b));
+        return types!.get(typeName(a))! - types!.get(typeName(b))!;
       default:
         return 0;
     }
   };
   return [...items].sort((a, b) => {
     if (a.dir !== b.dir) return a.dir ? -1 : 1;
-    return sign * (byKey(a, b) || compareNames(a.name, b.name));
+    return sign * (byKey(a, b) || rank.get(a.name)! - rank.get(b.name)!);
   });
 }
 
@@ -146,7 +178,8 @@ function groupDigits(n: number): string {
 }
 
 /** Sizes as Explorer writes them: whole KB rounded up, then MB and GB with decimals. */
-export function formatSize(bytes: number): string {
+export function formatSize(bytes: number | null): string {
+  if (bytes === null) return '';
   if (!Number.isFinite(bytes) || bytes <= 0) return '0 KB';
   if (bytes < MB) return `${groupDigits(Math.ceil(bytes / KB))} KB`;
   if (bytes < GB) return `${(bytes / MB).toFixed(1)} MB`;
@@ -155,8 +188,8 @@ export function formatSize(bytes: number): string {
 
 const pad2 = (n: number) => String(n).padStart(2, '0');
 
-export function formatDate(mtimeSeconds: number): string {
-  if (!Number.isFinite(mtimeSeconds) || mtimeSeconds <= 0) return '';
+export function formatDate(mtimeSeconds: number | null): string {
+  if (mtimeSeconds === null || !Number.isFinite(mtimeSeconds) || mtimeSeconds <= 0) return '';
   const d = new Date(mtimeSeconds * 1000);
   return `${d.getFullYear()}/${pad2(d.getMonth() + 1)}/${pad2(d.getDate())} ${pad2(d.getHours())}:${pad2(d.getMinutes())}`;
 }

@@ -6,7 +6,21 @@ import { copyText } from '../lib/clipboard';
 import { folderName, joinPath, normalizePath, parentPath, resolveTyped, samePath } from '../lib/paths';
 import { storage } from '../lib/storage';
 import { applyFavoriteAnswer, applyFavoriteFailure, favoriteIndex } from '../state/favorites';
+import {
+  cutNamesIn,
+  deleteQuestion,
+  nameProblem,
+  newFolderName,
+  pasteMessage,
+  pathsOf,
+  runPaste,
+  toFolderSize,
+  windowsStyle,
+  type InternalClipboard,
+  type SameName,
+} from '../state/fileops';
 import { formatSize, listingFromAnswer, listingFromError, type Listing, type SortKey } from '../state/listing';
+import { autoRefreshAllowed, LoadTracker } from '../state/loads';
 import { PREFS_KEY, readPrefs, type Prefs } from '../state/prefs';
 import {
   activeTab,
@@ -28,13 +42,29 @@ import {
   type TabsState,
 } from '../state/tabs';
 import { Dialog, type DialogRequest } from './Dialog';
-import { FileList, type ListSelection } from './FileList';
-import { IconCopy, IconEye, IconFolder, IconInfo, IconPencil, IconPlus, IconRefresh, IconSettings, IconStar, IconTrash } from './icons';
+import { FileList, type ListSelection, type RevealRequest } from './FileList';
+import {
+  IconCopy,
+  IconCut,
+  IconEye,
+  IconFolder,
+  IconInfo,
+  IconNewFolder,
+  IconPaste,
+  IconPencil,
+  IconPlus,
+  IconRefresh,
+  IconRename,
+  IconSettings,
+  IconSize,
+  IconStar,
+  IconTrash,
+} from './icons';
 import { Menu, menuBelow, type MenuItem, type MenuRequest } from './Menu';
 import { focusSidebar, Sidebar, type OpenHow, type SectionId } from './Sidebar';
 import { StatusBar, type StatusMessage } from './StatusBar';
 import { TabStrip } from './TabStrip';
-import { Toolbar, type AddressControl } from './Toolbar';
+import { Toolbar, type AddressControl, type ListCommand } from './Toolbar';
 
 const THEMES = new Set(['white']);
 
@@ -66,7 +96,12 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
   const [menu, setMenu] = useState<MenuRequest | null>(null);
   const [dialog, setDialog] = useState<DialogRequest | null>(null);
   const [message, setMessage] = useState<StatusMessage | null>(null);
-  const [selection, setSelection] = useState<ListSelection>({ count: 0, bytes: 0, files: 0 });
+  const [selection, setSelection] = useState<ListSelection>({ count: 0, bytes: 0, files: 0, items: [], focused: null });
+  const [clip, setClip] = useState<InternalClipboard | null>(null);
+  const [renaming, setRenaming] = useState<{ folder: string; name: string } | null>(null);
+  const [revealReq, setRevealReq] = useState<{ path: string; req: RevealRequest } | null>(null);
+  // Folder sizes worked out on request, by full path.
+  const [dirSizes, setDirSizes] = useState<Map<string, string>>(() => new Map());
   const [reloading, setReloading] = useState(false);
 
   const settingsRef = useRef(settings);
@@ -75,8 +110,11 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
   favoritesRef.current = favorites;
   const showHiddenRef = useRef(showHidden);
   showHiddenRef.current = showHidden;
-  const seqs = useRef(new Map<number, number>());
-  const inflight = useRef(new Set<number>());
+  const loads = useRef(new LoadTracker()).current;
+  const tabsRef = useRef(tabs);
+  tabsRef.current = tabs;
+  const blockers = useRef({ dialog: false, renaming: false });
+  const revealSeq = useRef(0);
   // Folders the user went to; each is reported to the recent list once it opened.
   const toReport = useRef(new Set<string>());
   const messageSeq = useRef(0);
@@ -135,9 +173,7 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
 
   const load = useCallback(
     async (tabId: number, p: string, silent = false) => {
-      const seq = (seqs.current.get(tabId) ?? 0) + 1;
-      seqs.current.set(tabId, seq);
-      inflight.current.add(tabId);
+      const ticket = loads.begin(tabId);
       if (!silent) setListings((m) => ({ ...m, [tabId]: { req: p, listing: { kind: 'loading', path: p } } }));
       let l: Listing;
       try {
@@ -145,8 +181,7 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
       } catch (e) {
         l = listingFromError(p, e);
       }
-      if (seqs.current.get(tabId) !== seq) return;
-      inflight.current.delete(tabId);
+      if (!loads.finish(ticket)) return;
       setListings((m) => {
         const old = m[tabId];
         // A background refresh that fails keeps the list the user is looking at.
@@ -212,13 +247,15 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
     return parentPath(path);
   };
 
-  // Going up selects the folder we came from, as Explorer does.
-  const reveal = useRef<{ path: string; name: string } | null>(null);
+  /** Selects these names in folder p once they show up there. */
+  const revealIn = (p: string, names: string[]) =>
+    setRevealReq({ path: normalizePath(p), req: { names, seq: ++revealSeq.current } });
 
+  // Going up selects the folder we came from, as Explorer does.
   const goUp = () => {
     const parent = parentOfCurrent();
     if (!parent) return;
-    reveal.current = { path: normalizePath(parent), name: folderName(path) };
+    revealIn(parent, [folderName(path)]);
     openHere(parent);
   };
 
@@ -229,8 +266,7 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
 
   const closeTabById = (id: number) => {
     setTabs((t) => closeTab(t, id, startOf(settingsRef.current)));
-    seqs.current.delete(id);
-    inflight.current.delete(id);
+    loads.forget(id);
     setListings((m) => {
       const { [id]: _gone, ...rest } = m;
       return rest;
@@ -245,13 +281,21 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
     load(tab.id, path);
   }, [tab?.id, path, settings]);
 
-  // Optional periodic refresh of the shown folder.
+  // Optional periodic refresh of the shown folder. It waits while the user is
+  // in a dialog or typing a new name, and while the last read is still out.
+  blockers.current = { dialog: dialog !== null || menu !== null, renaming: renaming !== null };
   const autoSec = settings?.auto_refresh_sec ?? 0;
   useEffect(() => {
     if (!autoSec || !tab || !path || listing?.kind !== 'ok') return;
     const id = tab.id;
     const t = window.setInterval(() => {
-      if (document.visibilityState === 'visible' && !inflight.current.has(id)) load(id, path, true);
+      const gate = {
+        busy: loads.busy(id),
+        dialogOpen: blockers.current.dialog,
+        renaming: blockers.current.renaming,
+        visible: document.visibilityState === 'visible',
+      };
+      if (autoRefreshAllowed(gate)) load(id, path, true);
     }, autoSec * 1000);
     return () => window.clearInterval(t);
   }, [autoSec, tab?.id, path, listing?.kind]);
@@ -412,6 +456,206 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
     else say('クリップボードにコピーできませんでした', 'error');
   };
 
+  // ---- file operations ----------------------------------------------------
+
+  /** Reads again every tab that shows folder p, keeping their lists on screen meanwhile. */
+  const reloadFolder = (p: string) => {
+    const jobs: Promise<void>[] = [];
+    for (const t of tabsRef.current.tabs) {
+      const cur = currentPath(t);
+      if (cur && samePath(cur, p)) jobs.push(load(t.id, cur, true));
+    }
+    return Promise.all(jobs);
+  };
+
+  const okListing = listing?.kind === 'ok' ? listing : null;
+  const selectedNames = () => selection.items.map((i) => i.name);
+  const failed = (title: string, message: string) => setDialog({ kind: 'alert', tone: 'warning', title, message });
+
+  const newFolder = async () => {
+    if (!okListing || !path) return;
+    const folder = path;
+    const name = newFolderName(
+      okListing.items.map((i) => i.name),
+      windowsStyle(folder),
+    );
+    let answer: string;
+    try {
+      answer = await api.makeFolder(folder, name);
+    } catch (e) {
+      answer = errorText(e);
+    }
+    if (answer !== '') {
+      failed('フォルダーを作成できませんでした', answer);
+      return;
+    }
+    await reloadFolder(folder);
+    revealIn(folder, [name]);
+    setRenaming({ folder: normalizePath(folder), name });
+  };
+
+  const startRename = () => {
+    const it = selection.items.length === 1 ? selection.items[0] : null;
+    if (!it || !path) return;
+    setRenaming({ folder: normalizePath(path), name: it.name });
+  };
+
+  const finishRename = async (typed: string | null) => {
+    const r = renaming;
+    setRenaming(null);
+    window.setTimeout(() => listRef.current?.focus(), 0);
+    if (!r || typed === null) return;
+    const name = typed.trim();
+    if (name === r.name) return;
+    const problem = nameProblem(name, windowsStyle(r.folder));
+    if (problem) {
+      failed('名前を変更できませんでした', problem);
+      return;
+    }
+    let answer: string;
+    try {
+      answer = await api.rename(joinPath(r.folder, r.name), name);
+    } catch (e) {
+      answer = errorText(e);
+    }
+    if (answer !== '') {
+      failed('名前を変更できませんでした', answer);
+      return;
+    }
+    await reloadFolder(r.folder);
+    revealIn(r.folder, [name]);
+  };
+
+  const deleteSelected = () => {
+    if (!path || selection.items.length === 0) return;
+    const folder = path;
+    const names = selectedNames();
+    setDialog({
+      kind: 'confirm',
+      title: 'ごみ箱に移動',
+      message: deleteQuestion(names),
+      okLabel: 'ごみ箱に移動',
+      danger: true,
+      onOk: async () => {
+        let answer: string;
+        try {
+          answer = await api.delete(pathsOf(folder, names));
+        } catch (e) {
+          answer = errorText(e);
+        }
+        await reloadFolder(folder);
+        if (answer !== '') failed('ごみ箱に移動できませんでした', answer);
+        else say(names.length === 1 ? `「${names[0]}」をごみ箱に移動しました` : `${names.length} 個の項目をごみ箱に移動しました`, 'ok');
+      },
+    });
+  };
+
+  const toClipboard = (mode: 'copy' | 'move') => {
+    if (!path || selection.items.length === 0) return;
+    const names = selectedNames();
+    setClip({ mode, paths: pathsOf(path, names) });
+    const what = names.length === 1 ? `「${names[0]}」` : `${names.length} 個の項目`;
+    say(mode === 'copy' ? `${what}をコピーしました` : `${what}を切り取りました`);
+  };
+
+  const askSameNames = (clashes: string[]) =>
+    new Promise<SameName | null>((resolve) =>
+      setDialog({
+        kind: 'choice',
+        title: '同じ名前の項目があります',
+        message: `貼り付け先に同じ名前の項目が ${clashes.length} 個あります。どうしますか？`,
+        list: clashes,
+        choices: [
+          { label: '番号を付けて貼り付け', value: 'rename', primary: true },
+          { label: '上書き', value: 'overwrite', danger: true },
+        ],
+        onChoose: (v) => resolve(v === 'rename' || v === 'overwrite' ? v : null),
+      }),
+    );
+
+  const pasteHere = async () => {
+    if (!clip || !path || !okListing) return;
+    const dest = path;
+    try {
+      const out = await runPaste(api, clip, dest, askSameNames);
+      if (out.kind === 'cancelled') return;
+      setClip(out.clipboard);
+      await Promise.all([reloadFolder(dest), ...out.sources.filter((s) => !samePath(s, dest)).map(reloadFolder)]);
+      const m = pasteMessage(out.result);
+      if (m.tone === 'error') failed('貼り付けできなかった項目があります', m.text);
+      else say(m.text, 'ok');
+      const pasted = clip.paths.map((p) => folderName(p));
+      revealIn(dest, pasted);
+    } catch (e) {
+      failed('貼り付けできませんでした', errorText(e));
+    }
+  };
+
+  const computeSize = async (target?: DirItem) => {
+    if (!path) return;
+    const it = target ?? (selection.items.length === 1 && selection.items[0].dir ? selection.items[0] : null);
+    const full = it ? joinPath(path, it.name) : path;
+    const label = it ? it.name : folderName(path);
+    say(`「${label}」のサイズを計算しています…`);
+    try {
+      const r = toFolderSize(await api.getFolderSize(full));
+      if (!r) throw new Error('サイズを読み取れませんでした。');
+      const size = `${formatSize(r.size)}${r.partial ? '+' : ''}`;
+      setDirSizes((m) => new Map(m).set(normalizePath(full), size));
+      const extra = [
+        r.cloud > 0 ? `クラウドのみ ${r.cloud.toLocaleString('ja-JP')} 個` : '',
+        r.errors > 0 ? `読めなかった項目 ${r.errors.toLocaleString('ja-JP')} 個` : '',
+      ].filter(Boolean);
+      say(
+        `「${label}」のサイズ：${formatSize(r.size)}（${r.size.toLocaleString('ja-JP')} バイト）` +
+          `  ファイル ${r.files.toLocaleString('ja-JP')} 個、フォルダー ${r.dirs.toLocaleString('ja-JP')} 個` +
+          (extra.length ? `、${extra.join('、')}` : '') +
+          (r.partial ? '（途中まで）' : ''),
+        'ok',
+      );
+    } catch (e) {
+      say(`「${label}」のサイズを計算できませんでした：${errorText(e)}`, 'error');
+    }
+  };
+
+  const runCommand = (c: ListCommand) => {
+    switch (c) {
+      case 'newFolder':
+        return void newFolder();
+      case 'cut':
+        return toClipboard('move');
+      case 'copy':
+        return toClipboard('copy');
+      case 'paste':
+        return void pasteHere();
+      case 'rename':
+        return startRename();
+      case 'delete':
+        return deleteSelected();
+      case 'size':
+        return void computeSize();
+    }
+  };
+
+  const cutHere = useMemo(() => cutNamesIn(clip, path), [clip, path]);
+  const sizesHere = useMemo(() => {
+    const m = new Map<string, string>();
+    if (!path) return m;
+    for (const [full, text] of dirSizes) {
+      const up = parentPath(full);
+      if (up && samePath(up, path)) m.set(folderName(full), text);
+    }
+    return m;
+  }, [dirSizes, path]);
+
+  const commandState = {
+    canCreate: !!okListing,
+    hasSelection: !!okListing && selection.count > 0,
+    single: !!okListing && selection.count === 1,
+    canPaste: !!okListing && !!clip,
+    canSize: !!okListing && (selection.count === 0 || (selection.count === 1 && selection.items[0]?.dir === true)),
+  };
+
   // ---- menus --------------------------------------------------------------
 
   const openMenu = (x: number, y: number, items: MenuItem[]) =>
@@ -494,10 +738,15 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
 
   const onListMenu = (x: number, y: number, item: DirItem | null, selected: DirItem[]) => {
     if (!path) return;
+    const okHere = listing?.kind === 'ok';
     if (!item) {
       openMenu(x, y, [
+        { label: '新しいフォルダー', icon: <IconNewFolder />, shortcut: 'Ctrl+Shift+N', disabled: !okHere, action: () => void newFolder() },
+        { label: '貼り付け', icon: <IconPaste />, shortcut: 'Ctrl+V', disabled: !okHere || !clip, action: () => void pasteHere() },
+        { separator: true },
         { label: '最新の情報に更新', icon: <IconRefresh />, shortcut: 'F5', action: refresh },
         { label: '隠しファイルを表示', icon: <IconEye />, checked: showHidden, action: toggleHidden },
+        { label: 'フォルダのサイズを計算', icon: <IconSize />, disabled: !okHere, action: () => void computeSize() },
         { separator: true },
         { label: 'このフォルダーをお気に入りに追加…', icon: <IconStar />, action: () => addFavorite(path) },
         { label: 'このフォルダーのパスをコピー', icon: <IconCopy />, action: () => copyPaths([path]) },
@@ -507,11 +756,27 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
     const full = joinPath(path, item.name);
     const many = selected.length > 1 ? selected.map((s) => joinPath(path, s.name)) : [full];
     const items: MenuItem[] = [];
+    if (selected.length <= 1) {
+      items.push(
+        item.dir
+          ? { label: '開く', icon: <IconFolder />, shortcut: 'Enter', action: () => openHere(full) }
+          : { label: '開く', icon: <IconFolder />, shortcut: 'Enter', action: () => onOpenItem(item, false) },
+      );
+      if (item.dir) items.push({ label: '新しいタブで開く', icon: <IconPlus />, action: () => openInNewTab(full) });
+      items.push({ separator: true });
+    }
+    items.push(
+      { label: '切り取り', icon: <IconCut />, shortcut: 'Ctrl+X', action: () => toClipboard('move') },
+      { label: 'コピー', icon: <IconCopy />, shortcut: 'Ctrl+C', action: () => toClipboard('copy') },
+      { label: '貼り付け', icon: <IconPaste />, shortcut: 'Ctrl+V', disabled: !clip, action: () => void pasteHere() },
+      { separator: true },
+      { label: '名前の変更', icon: <IconRename />, shortcut: 'F2', disabled: selected.length > 1, action: startRename },
+      { label: '削除', icon: <IconTrash />, shortcut: 'Delete', danger: true, action: deleteSelected },
+      { separator: true },
+    );
     if (item.dir && selected.length <= 1) {
       items.push(
-        { label: '開く', icon: <IconFolder />, action: () => openHere(full) },
-        { label: '新しいタブで開く', icon: <IconPlus />, action: () => openInNewTab(full) },
-        { separator: true },
+        { label: 'フォルダのサイズを計算', icon: <IconSize />, action: () => void computeSize(item) },
         { label: 'お気に入りに追加…', icon: <IconStar />, action: () => addFavorite(full) },
       );
     }
@@ -590,15 +855,22 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
 
   const keys = useRef<(e: KeyboardEvent) => void>(() => {});
   keys.current = (e: KeyboardEvent) => {
-    if (dialog || e.isComposing || e.keyCode === 229) return; // the dialog and input methods handle their own keys
+    if (dialog || renaming || e.isComposing || e.keyCode === 229) return; // the dialog, the rename field and input methods handle their own keys
     if (menu) {
       if (e.key === 'Escape') setMenu(null);
       return;
     }
     const ctrl = e.ctrlKey || e.metaKey;
     const inText = isTextField(e.target);
+    const inList = !!listRef.current?.contains(e.target as Node) || e.target === document.body;
     let handled = true;
-    if (ctrl && !e.altKey && e.key === 'Tab') setTabs((t) => cycleTab(t, e.shiftKey ? -1 : 1));
+    if (ctrl && e.shiftKey && !e.altKey && e.code === 'KeyN') void newFolder();
+    else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyC') toClipboard('copy');
+    else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyX') toClipboard('move');
+    else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyV') void pasteHere();
+    else if (inList && !ctrl && !e.altKey && e.key === 'Delete') deleteSelected();
+    else if (inList && !ctrl && !e.altKey && e.key === 'F2') startRename();
+    else if (ctrl && !e.altKey && e.key === 'Tab') setTabs((t) => cycleTab(t, e.shiftKey ? -1 : 1));
     else if (ctrl && !e.altKey && (e.key === 'PageDown' || e.key === 'PageUp'))
       setTabs((t) => cycleTab(t, e.key === 'PageDown' ? 1 : -1));
     else if (ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyT') newTab();
@@ -745,6 +1017,8 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
           onAddressLeave={() => listRef.current?.focus()}
           onAddFavorite={favoriteButton}
           onMore={onMore}
+          commands={commandState}
+          onCommand={runCommand}
         />
       </div>
       <div class="main">
@@ -786,7 +1060,11 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
           <FileList
             folderKey={`${tab?.id ?? 0}:${path}`}
             listing={listing}
-            reveal={reveal.current && samePath(reveal.current.path, path) ? reveal.current.name : null}
+            reveal={revealReq && samePath(revealReq.path, path) ? revealReq.req : null}
+            cut={cutHere}
+            dirSizes={sizesHere}
+            renaming={renaming && samePath(renaming.folder, path) ? renaming.name : null}
+            onRenameEnd={finishRename}
             sort={prefs.sort}
             listRef={listRef}
             onSort={onSort}

@@ -14,7 +14,17 @@ export type DialogRequest =
       onOk: (value: string) => void;
     }
   | { kind: 'confirm'; title: string; message: string; okLabel: string; danger?: boolean; onOk: () => void }
-  | { kind: 'alert'; title: string; message: string; tone?: 'info' | 'warning' };
+  | { kind: 'alert'; title: string; message: string; tone?: 'info' | 'warning' }
+  | {
+      /** A question with its own answers; a list of names may be shown under the message. */
+      kind: 'choice';
+      title: string;
+      message: string;
+      list?: string[];
+      choices: { label: string; value: string; primary?: boolean; danger?: boolean }[];
+      /** Called with null when the dialog is cancelled. */
+      onChoose: (value: string | null) => void;
+    };
 
 export function Dialog({ request, onClose }: { request: DialogRequest; onClose: () => void }) {
   const [value, setValue] = useState(request.kind === 'prompt' ? request.value : '');
@@ -32,7 +42,13 @@ export function Dialog({ request, onClose }: { request: DialogRequest; onClose: 
     } else okRef.current?.focus();
   }, []);
 
+  const cancel = () => {
+    onClose();
+    if (request.kind === 'choice') request.onChoose(null);
+  };
+
   const ok = () => {
+    if (request.kind === 'choice') return;
     if (request.kind === 'prompt') {
       if (invalid !== null) return;
       onClose();
@@ -52,7 +68,7 @@ export function Dialog({ request, onClose }: { request: DialogRequest; onClose: 
     if (e.key === 'Escape') {
       e.preventDefault();
       e.stopPropagation();
-      onClose();
+      cancel();
     } else if (e.key === 'Enter' && (e.target as HTMLElement).tagName === 'INPUT') {
       e.preventDefault();
       ok();
@@ -70,7 +86,7 @@ export function Dialog({ request, onClose }: { request: DialogRequest; onClose: 
     e.stopPropagation();
   };
 
-  const okLabel = request.kind === 'alert' ? 'OK' : request.okLabel ?? 'OK';
+  const okLabel = request.kind === 'alert' || request.kind === 'choice' ? 'OK' : request.okLabel ?? 'OK';
   return (
     <div class="dialog-backdrop" onMouseDown={(e) => e.target === e.currentTarget && e.preventDefault()}>
       <div
@@ -91,6 +107,14 @@ export function Dialog({ request, onClose }: { request: DialogRequest; onClose: 
                 (request.tone === 'warning' ? <IconWarning size={28} /> : <IconInfo size={28} class="dialog-icon" />)}
               <div class="dialog-message">{request.message}</div>
             </div>
+          )}
+          {request.kind === 'choice' && request.list && request.list.length > 0 && (
+            <ul class="dialog-list">
+              {request.list.slice(0, 50).map((n) => (
+                <li key={n}>{n}</li>
+              ))}
+              {request.list.length > 50 && <li class="more">…ほか {request.list.length - 50} 個</li>}
+            </ul>
           )}
           {request.kind === 'prompt' && (
             <>
@@ -113,6 +137,27 @@ export function Dialog({ request, onClose }: { request: DialogRequest; onClose: 
           )}
         </div>
         <div class="dialog-buttons">
+          {request.kind === 'choice' ? (
+            <>
+              {request.choices.map((c, i) => (
+                <button
+                  key={c.value}
+                  ref={i === 0 ? okRef : undefined}
+                  class={`btn${c.primary ? ' primary' : ''}${c.danger ? ' danger' : ''}`}
+                  onClick={() => {
+                    onClose();
+                    request.onChoose(c.value);
+                  }}
+                >
+                  {c.label}
+                </button>
+              ))}
+              <button class="btn" onClick={cancel}>
+                キャンセル
+              </button>
+            </>
+          ) : (
+          <>
           <button
             ref={okRef}
             class={`btn primary${request.kind === 'confirm' && request.danger ? ' danger' : ''}`}
@@ -125,6 +170,8 @@ export function Dialog({ request, onClose }: { request: DialogRequest; onClose: 
             <button class="btn" onClick={onClose}>
               キャンセル
             </button>
+          )}
+          </>
           )}
         </div>
       </div>

@@ -1,36 +1,73 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { DirItem } from '../bridge/api';
+import { stemRange } from '../state/fileops';
 import {
   formatDate,
   formatSize,
+  NameRanks,
   sortItems,
   typeName,
   type Listing,
   type SortKey,
   type SortOrder,
 } from '../state/listing';
+import {
+  clickRow,
+  isMoveKey,
+  moveBy,
+  NO_SELECTION,
+  reconcile,
+  rightClickRow,
+  selectAll,
+  selectOnly,
+  toggleFocused,
+  typeAhead,
+  type Selection,
+} from '../state/selection';
+import { rowsPerPage, rowWindow, scrollToShow } from '../state/virtual';
 import { IconChevronDown, IconCloud, IconFile, IconFolder, IconPin, IconRefresh } from './icons';
 
 export interface ListSelection {
   count: number;
   bytes: number;
   files: number;
+  /** The selected entries in screen order. */
+  items: DirItem[];
+  /** The entry with the keyboard focus. */
+  focused: DirItem | null;
+}
+
+export interface RevealRequest {
+  names: string[];
+  /** Each request is carried out once, when its names are in the list. */
+  seq: number;
 }
 
 export interface FileListProps {
   /** Changes when another folder is shown; selection and scrolling start over then. */
   folderKey: string;
   listing: Listing | null;
-  /** A name to select once the list is there: the folder we just came up from. */
-  reveal: string | null;
+  /** Names to select once they are in the list: the folder we came up from, a new folder, pasted items. */
+  reveal: RevealRequest | null;
   sort: SortOrder;
   listRef: { current: HTMLDivElement | null };
+  /** Names of a cut waiting to be pasted, drawn dimmed. */
+  cut: Set<string>;
+  /** Folder sizes worked out on request, by name. */
+  dirSizes: Map<string, string>;
+  /** The entry being renamed in place, or null. */
+  renaming: string | null;
+  onRenameEnd: (newName: string | null) => void;
   onSort: (key: SortKey) => void;
   onOpen: (item: DirItem, newTab: boolean) => void;
   onRetry: () => void;
   onMenu: (x: number, y: number, target: DirItem | null, selected: DirItem[]) => void;
   onSelection: (sel: ListSelection) => void;
 }
+
+// Must match --row-h in the style sheet: the list positions rows by it.
+export const ROW_H = 24;
+const TOP_PAD = 2;
 
 const COLUMNS: { key: SortKey; label: string; cls: string }[] = [
   { key: 'name', label: '名前', cls: 'col-name' },
@@ -74,8 +111,15 @@ function EmptyState(props: { listing: Listing | null; onRetry: () => void }) {
       return (
         <div class="empty" role="status">
           <IconFolder size={48} class="empty-art dim" />
-          <div class="empty-title">{l.kind === 'no-answer' ? 'フォルダーが応答しません' : 'フォルダーを開けませんでした'}</div>
+          <div class="empty-title">
+            {l.kind === 'error'
+              ? 'フォルダーを開けませんでした'
+: l.still
+                ? 'フォルダーの読み込みを待っています'
+                : 'フォルダーが応答しません'}
+          </div>
           <div class="empty-text pre">{l.message}</div>
+          {l.kind === 'no-answer' && l.still && <div class="empty-text small">前の読み込みが返ってくるまで、しばらくしてから再試行してください。</div>}
           <button class="btn" onClick={props.onRetry}>
             <IconRefresh size={14} />
             再試行
@@ -91,180 +135,259 @@ function EmptyState(props: { listing: Listing | null; onRetry: () => void }) {
   }
 }
 
+function RenameField(props: { item: DirItem; onEnd: (v: string | null) => void }) {
+  const ref = useRef<HTMLInputElement>(null);
+  const done = useRef(false);
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    el.focus();
+    const [a, b] = stemRange(props.item.name, props.item.dir);
+    el.setSelectionRange(a, b);
+  }, []);
+  const end = (v: string | null) => {
+    if (done.current) return;
+    done.current = true;
+    props.onEnd(v);
+  };
+  return (
+    <input
+      ref={ref}
+      class="rename-input"
+      type="text"
+      defaultValue={props.item.name}
+      spellcheck={false}
+      aria-label="新しい名前"
+      onMouseDown={(e) => e.stopPropagation()}
+      onDblClick={(e) => e.stopPropagation()}
+      onKeyDown={(e) => {
+        e.stopPropagation();
+        // Enter and Escape also end a kana-kanji conversion; those are the input method's.
+        if (e.isComposing || e.keyCode === 229) return;
+        if (e.key === 'Enter') {
+          e.preventDefault();
+          end((e.currentTarget as HTMLInputElement).value);
+        } else if (e.key === 'Escape') {
+          e.preventDefault();
+          end(null);
+        }
+      }}
+      // Clicking elsewhere keeps what was typed, as Explorer does.
+      onBlur={(e) => end((e.currentTarget as HTMLInputElement).value)}
+    />
+  );
+}
+
 export function FileList(p: FileListProps) {
   const listing = p.listing;
-  const items = useMemo(
-    () => (listing?.kind === 'ok' ? sortItems(listing.items, p.sort) : []),
-    [listing, p.sort],
-  );
-  const [selected, setSelected] = useState<Set<string>>(() => new Set());
-  const [focus, setFocus] = useState<number>(-1);
-  const [anchor, setAnchor] = useState<number>(-1);
+  const ranks = useRef(new NameRanks()).current;
+  const raw = listing?.kind === 'ok' ? listing.items : null;
+  const items = useMemo(() => (raw ? sortItems(raw, p.sort, ranks) : []), [raw, p.sort]);
+  const names = useMemo(() => items.map((i) => i.name), [items]);
+  const [sel, setSel] = useState<Selection>(NO_SELECTION);
   const bodyRef = useRef<HTMLDivElement>(null);
+  const [view, setView] = useState({ top: 0, height: 600 });
   const typed = useRef({ text: '', at: 0 });
+  const follow = useRef(false);
 
   // The list element stays the same across folders so that keyboard focus stays in it.
   useLayoutEffect(() => {
-    setSelected(new Set());
-    setFocus(-1);
-    setAnchor(-1);
+    setSel(NO_SELECTION);
     if (bodyRef.current) bodyRef.current.scrollTop = 0;
+    setView((v) => ({ ...v, top: 0 }));
   }, [p.folderKey]);
 
-  const revealed = useRef('');
-  useEffect(() => {
-    if (!p.reveal || revealed.current === p.folderKey) return;
-    const at = items.findIndex((it) => it.name === p.reveal);
-    if (at < 0) return;
-    revealed.current = p.folderKey;
-    setSelected(new Set([items[at].name]));
-    setFocus(at);
-    setAnchor(at);
-  }, [items, p.reveal, p.folderKey]);
+  useLayoutEffect(() => {
+    const el = bodyRef.current;
+    if (!el) return;
+    const measure = () => setView({ top: el.scrollTop, height: el.clientHeight });
+    measure();
+    const ro = new ResizeObserver(measure);
+    ro.observe(el);
+    return () => ro.disconnect();
+  }, []);
 
   // A refresh keeps the selection of names that are still there.
-  useEffect(() => {
-    setSelected((prev) => {
-      const names = new Set(items.map((i) => i.name));
-      const next = new Set([...prev].filter((n) => names.has(n)));
-      return next.size === prev.size ? prev : next;
-    });
-    setFocus((f) => Math.min(f, items.length - 1));
-  }, [items]);
+  const prevNames = useRef<string[]>(names);
+  useLayoutEffect(() => {
+    const old = prevNames.current;
+    prevNames.current = names;
+    setSel((s) => reconcile(s, names, old));
+  }, [names]);
+
+  const revealed = useRef(-1);
+  useLayoutEffect(() => {
+    const r = p.reveal;
+    if (!r || revealed.current === r.seq) return;
+    const idx = r.names.map((n) => names.indexOf(n)).filter((i) => i >= 0);
+    if (idx.length === 0) return;
+    revealed.current = r.seq;
+    follow.current = true;
+    setSel({ selected: new Set(idx.map((i) => names[i])), focus: idx[0], anchor: idx[0] });
+  }, [names, p.reveal]);
 
   useEffect(() => {
     let bytes = 0;
     let files = 0;
-    for (const it of items) {
-      if (selected.has(it.name) && !it.dir) {
-        bytes += it.size;
-        files++;
+    const chosen: DirItem[] = [];
+    if (sel.selected.size > 0) {
+      for (const it of items) {
+        if (!sel.selected.has(it.name)) continue;
+        chosen.push(it);
+        if (!it.dir) {
+          bytes += it.size ?? 0;
+          files++;
+        }
       }
     }
-    p.onSelection({ count: selected.size, bytes, files });
-  }, [selected, items]);
+    p.onSelection({ count: chosen.length, bytes, files, items: chosen, focused: items[sel.focus] ?? null });
+  }, [sel, items]);
 
-  useEffect(() => {
-    if (focus < 0) return;
-    bodyRef.current?.querySelector(`[data-row="${focus}"]`)?.scrollIntoView({ block: 'nearest' });
-  }, [focus]);
+  // Keyboard moves bring the focused row into view; clicks leave the scrolling alone.
+  useLayoutEffect(() => {
+    const el = bodyRef.current;
+    if (!follow.current || !el || sel.focus < 0) return;
+    follow.current = false;
+    const viewport = el.clientHeight - TOP_PAD - 8;
+    const want = scrollToShow(Math.max(0, el.scrollTop - TOP_PAD), viewport, ROW_H, sel.focus);
+    if (want !== el.scrollTop - TOP_PAD) el.scrollTop = want + (want > 0 ? TOP_PAD : 0);
+    setView({ top: el.scrollTop, height: el.clientHeight });
+  }, [sel]);
 
-  const selectOnly = (i: number) => {
-    setSelected(new Set(i >= 0 && items[i] ? [items[i].name] : []));
-    setFocus(i);
-    setAnchor(i);
-  };
-
-  const selectRange = (from: number, to: number, keep: Set<string> = new Set()) => {
-    const [a, b] = from <= to ? [from, to] : [to, from];
-    const next = new Set(keep);
-    for (let k = Math.max(0, a); k <= b && k < items.length; k++) next.add(items[k].name);
-    setSelected(next);
-    setFocus(to);
-  };
+  const mods = (e: MouseEvent | KeyboardEvent) => ({ ctrl: e.ctrlKey || e.metaKey, shift: e.shiftKey });
 
   const onRowMouseDown = (e: MouseEvent, i: number) => {
     if (e.button === 1) {
       e.preventDefault();
       return;
     }
-    if (e.button === 2) {
-      if (!selected.has(items[i].name)) selectOnly(i);
-      return;
-    }
-    if (e.shiftKey) selectRange(anchor < 0 ? i : anchor, i, e.ctrlKey ? selected : undefined);
-    else if (e.ctrlKey) {
-      const next = new Set(selected);
-      if (next.has(items[i].name)) next.delete(items[i].name);
-      else next.add(items[i].name);
-      setSelected(next);
-      setFocus(i);
-      setAnchor(i);
-    } else selectOnly(i);
+    if (e.button === 2) setSel((s) => rightClickRow(s, names, i));
+    else if (e.button === 0) setSel((s) => clickRow(s, names, i, mods(e)));
   };
 
-  const selectedItems = () => items.filter((it) => selected.has(it.name));
+  const selectedItems = () => items.filter((it) => sel.selected.has(it.name));
 
   const onKeyDown = (e: KeyboardEvent) => {
-    if (items.length === 0) return;
-    const page = Math.max(1, Math.floor((bodyRef.current?.clientHeight ?? 240) / 24) - 1);
-    let next = -2;
+    if (items.length === 0 || p.renaming !== null) return;
+    const ctrl = e.ctrlKey || e.metaKey;
+    if (isMoveKey(e.key) && !e.altKey) {
+      e.preventDefault();
+      const page = rowsPerPage(bodyRef.current?.clientHeight ?? 240, ROW_H);
+      follow.current = true;
+      setSel((s) => moveBy(s, names, e.key, mods(e), page));
+      return;
+    }
     switch (e.key) {
-      case 'ArrowDown':
-        next = Math.min(items.length - 1, focus + 1);
-        break;
-      case 'ArrowUp':
-        next = Math.max(0, focus < 0 ? 0 : focus - 1);
-        break;
-      case 'PageDown':
-        next = Math.min(items.length - 1, Math.max(0, focus) + page);
-        break;
-      case 'PageUp':
-        next = Math.max(0, focus - page);
-        break;
-      case 'Home':
-        next = 0;
-        break;
-      case 'End':
-        next = items.length - 1;
-        break;
       case 'Enter':
-        if (focus >= 0 && items[focus]) {
+        if (sel.focus >= 0 && items[sel.focus] && !e.altKey) {
           e.preventDefault();
-          p.onOpen(items[focus], e.ctrlKey);
+          p.onOpen(items[sel.focus], ctrl);
         }
         return;
       case ' ':
-        if (focus >= 0 && e.ctrlKey) {
-          const s = new Set(selected);
-          if (s.has(items[focus].name)) s.delete(items[focus].name);
-          else s.add(items[focus].name);
-          setSelected(s);
+        if (ctrl) {
           e.preventDefault();
+          setSel((s) => toggleFocused(s, names));
         }
         return;
       case 'a':
       case 'A':
-        if (e.ctrlKey && !e.altKey) {
-          setSelected(new Set(items.map((i) => i.name)));
+        if (ctrl && !e.altKey) {
           e.preventDefault();
+          setSel((s) => selectAll(names, s));
         }
         return;
       case 'ContextMenu':
       case 'F10': {
         if (e.key === 'F10' && !e.shiftKey) return;
         e.preventDefault();
-        const row = bodyRef.current?.querySelector(`[data-row="${focus}"]`)?.getBoundingClientRect();
-        const box = bodyRef.current?.getBoundingClientRect();
+        const body = bodyRef.current;
+        const box = body?.getBoundingClientRect();
+        const rowTop = (box?.top ?? 0) + TOP_PAD + sel.focus * ROW_H - (body?.scrollTop ?? 0);
         p.onMenu(
-          ((row ?? box)?.left ?? 0) + 40,
-          row ? row.bottom : (box?.top ?? 0) + 8,
-          focus >= 0 ? items[focus] : null,
+          (box?.left ?? 0) + 40,
+          sel.focus >= 0 ? rowTop + ROW_H : (box?.top ?? 0) + 8,
+          sel.focus >= 0 ? items[sel.focus] : null,
           selectedItems(),
         );
         return;
       }
       default:
         // Typing the first letters of a name jumps to it, as in Explorer.
-        if (e.key.length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey) {
+        if (e.key.length === 1 && !ctrl && !e.altKey && e.key !== ' ') {
           const now = Date.now();
           const t = typed.current;
           t.text = now - t.at > 1000 ? e.key : t.text + e.key;
           t.at = now;
-          const lower = t.text.toLowerCase();
-          const hit = items.findIndex((it) => it.name.toLowerCase().startsWith(lower));
-          if (hit >= 0) selectOnly(hit);
+          const hit = typeAhead(names, t.text, sel.focus);
+          if (hit >= 0) {
+            follow.current = true;
+            setSel(selectOnly(names, hit));
+          }
           e.preventDefault();
         }
-        return;
     }
-    e.preventDefault();
-    if (e.shiftKey) selectRange(anchor < 0 ? Math.max(0, focus) : anchor, next);
-    else if (e.ctrlKey) setFocus(next);
-    else selectOnly(next);
   };
 
   const showRows = listing?.kind === 'ok' && items.length > 0;
+  const win = rowWindow(view.top - TOP_PAD, view.height, ROW_H, showRows ? items.length : 0);
+  // The row being renamed stays drawn even when scrolled away, so its field keeps the focus.
+  const renameAt = p.renaming !== null ? names.indexOf(p.renaming) : -1;
+  const drawn: number[] = [];
+  for (let i = win.start; i < win.end; i++) drawn.push(i);
+  if (renameAt >= 0 && (renameAt < win.start || renameAt >= win.end)) drawn.push(renameAt);
+
+  const row = (i: number) => {
+    const it = items[i];
+    const isSel = sel.selected.has(it.name);
+    const cls =
+      `row${isSel ? ' selected' : ''}${i === sel.focus ? ' focused' : ''}` +
+      `${it.hidden ? ' hidden-item' : ''}${p.cut.has(it.name) ? ' cut-item' : ''}`;
+    const sizeText = it.dir ? (p.dirSizes.get(it.name) ?? '') : formatSize(it.size);
+    return (
+      <div
+        key={it.name}
+        id={`row-${i}`}
+        data-row={i}
+        class={cls}
+        style={{ top: `${i * ROW_H}px` }}
+        role="option"
+        aria-selected={isSel}
+        aria-posinset={i + 1}
+        aria-setsize={items.length}
+        onMouseDown={(e) => onRowMouseDown(e, i)}
+        onDblClick={(e) => {
+          if (!e.ctrlKey && !e.shiftKey) p.onOpen(it, false);
+        }}
+        onAuxClick={(e) => {
+          if (e.button === 1 && it.dir) p.onOpen(it, true);
+        }}
+        title={p.renaming === it.name ? undefined : it.name}
+      >
+        <span class="cell col-name">
+          {it.dir ? <IconFolder /> : <IconFile name={it.name} />}
+          {p.renaming === it.name ? (
+            <RenameField item={it} onEnd={p.onRenameEnd} />
+          ) : (
+            <span class="name-text">{it.name}</span>
+          )}
+          {it.pinned ? (
+            <span class="state" title="このデバイスで常に保持">
+              <IconPin />
+            </span>
+          ) : it.cloud ? (
+            <span class="state" title="クラウドのみ（開くとダウンロードされます）">
+              <IconCloud />
+            </span>
+          ) : null}
+        </span>
+        <span class="cell col-date">{formatDate(it.mtime)}</span>
+        <span class="cell col-type">{typeName(it)}</span>
+        <span class={`cell col-size${it.dir && sizeText ? ' computed' : ''}`}>{sizeText}</span>
+      </div>
+    );
+  };
+
   return (
     <div class="filelist">
       <div class="list-header" role="row">
@@ -292,51 +415,31 @@ export function FileList(p: FileListProps) {
         role="listbox"
         aria-label="フォルダーの内容"
         aria-multiselectable="true"
-        aria-activedescendant={showRows && focus >= 0 ? `row-${focus}` : undefined}
+        aria-activedescendant={showRows && sel.focus >= win.start && sel.focus < win.end ? `row-${sel.focus}` : undefined}
         onKeyDown={onKeyDown}
-        onFocus={() => {
-          if (showRows && focus < 0) setFocus(0);
+        onScroll={(e) => {
+          const el = e.currentTarget as HTMLDivElement;
+          setView({ top: el.scrollTop, height: el.clientHeight });
+        }}
+        onFocus={(e) => {
+          if (e.target === e.currentTarget && showRows && sel.focus < 0) setSel((s) => ({ ...s, focus: 0, anchor: 0 }));
         }}
         onMouseDown={(e) => {
-          if (e.target === e.currentTarget && e.button === 0 && !e.ctrlKey && !e.shiftKey) selectOnly(-1);
+          const onEmpty = !(e.target as HTMLElement).closest('[data-row]');
+          if (onEmpty && e.button === 0 && !e.ctrlKey && !e.shiftKey) setSel(NO_SELECTION);
         }}
         onContextMenu={(e) => {
           e.preventDefault();
-          if (e.target === e.currentTarget) selectOnly(-1);
-          const row = (e.target as HTMLElement).closest<HTMLElement>('[data-row]');
-          const item = row ? items[Number(row.dataset.row)] : null;
+          const rowEl = (e.target as HTMLElement).closest<HTMLElement>('[data-row]');
+          const item = rowEl ? items[Number(rowEl.dataset.row)] : null;
+          if (!item) setSel(NO_SELECTION);
           p.onMenu(e.clientX, e.clientY, item ?? null, item ? selectedItems() : []);
         }}
       >
         {showRows ? (
-          items.map((it, i) => {
-            const isSel = selected.has(it.name);
-            return (
-              <div
-                key={it.name}
-                id={`row-${i}`}
-                data-row={i}
-                class={`row${isSel ? ' selected' : ''}${i === focus ? ' focused' : ''}${it.hidden ? ' hidden-item' : ''}`}
-                role="option"
-                aria-selected={isSel}
-                onMouseDown={(e) => onRowMouseDown(e, i)}
-                onDblClick={() => p.onOpen(it, false)}
-                onAuxClick={(e) => {
-                  if (e.button === 1 && it.dir) p.onOpen(it, true);
-                }}
-                title={it.name}
-              >
-                <span class="cell col-name">
-                  {it.dir ? <IconFolder /> : <IconFile name={it.name} />}
-                  <span class="name-text">{it.name}</span>
-                  {it.pinned ? <IconPin class="state" /> : it.cloud ? <IconCloud class="state" /> : null}
-                </span>
-                <span class="cell col-date">{formatDate(it.mtime)}</span>
-                <span class="cell col-type">{typeName(it)}</span>
-                <span class="cell col-size">{it.dir ? '' : formatSize(it.size)}</span>
-              </div>
-            );
-          })
+          <div class="rows" style={{ height: `${items.length * ROW_H}px` }}>
+            {drawn.map(row)}
+          </div>
         ) : (
           <EmptyState listing={listing} onRetry={p.onRetry} />
         )}

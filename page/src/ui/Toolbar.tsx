@@ -11,7 +11,24 @@ import {
   IconRefresh,
   IconStar,
   IconUp,
+  IconNewFolder,
+  IconCut,
+  IconCopy,
+  IconPaste,
+  IconRename,
+  IconTrash,
+  IconSize,
 } from './icons';
+
+export type ListCommand = 'newFolder' | 'cut' | 'copy' | 'paste' | 'rename' | 'delete' | 'size';
+
+export interface CommandState {
+  canCreate: boolean;
+  hasSelection: boolean;
+  single: boolean;
+  canPaste: boolean;
+  canSize: boolean;
+}
 
 export interface AddressControl {
   focus?: () => void;
@@ -155,6 +172,8 @@ export interface ToolbarProps {
   onAddressLeave: () => void;
   onAddFavorite: () => void;
   onMore: (el: HTMLElement) => void;
+  commands: CommandState;
+  onCommand: (c: ListCommand) => void;
 }
 
 export function Toolbar(p: ToolbarProps) {
@@ -202,6 +221,23 @@ export function Toolbar(p: ToolbarProps) {
         onCrumb={p.onCrumb}
         onLeave={p.onAddressLeave}
       />
+      <div class="command-buttons" role="group" aria-label="ファイル操作">
+        <ToolButton
+          icon={<IconNewFolder />}
+          label="新しいフォルダー"
+          tip="新しいフォルダー (Ctrl+Shift+N)"
+          showLabel={p.showLabels}
+          disabled={!p.commands.canCreate}
+          onClick={() => p.onCommand('newFolder')}
+        />
+        <span class="tool-sep" aria-hidden="true" />
+        <ToolButton icon={<IconCut />} label="切り取り" tip="切り取り (Ctrl+X)" showLabel={false} disabled={!p.commands.hasSelection} onClick={() => p.onCommand('cut')} />
+        <ToolButton icon={<IconCopy />} label="コピー" tip="コピー (Ctrl+C)" showLabel={false} disabled={!p.commands.hasSelection} onClick={() => p.onCommand('copy')} />
+        <ToolButton icon={<IconPaste />} label="貼り付け" tip="貼り付け (Ctrl+V)" showLabel={false} disabled={!p.commands.canPaste} onClick={() => p.onCommand('paste')} />
+        <ToolButton icon={<IconRename />} label="名前の変更" tip="名前の変更 (F2)" showLabel={false} disabled={!p.commands.single} onClick={() => p.onCommand('rename')} />
+        <ToolButton icon={<IconTrash />} label="削除" tip="ごみ箱に移動 (Delete)" showLabel={false} disabled={!p.commands.hasSelection} onClick={() => p.onCommand('delete')} />
+        <ToolButton icon={<IconSize />} label="フォルダのサイズを計算" tip="フォルダのサイズを計算" showLabel={false} disabled={!p.commands.canSize} onClick={() => p.onCommand('size')} />
+      </div>
       <ToolButton
         icon={<IconStar filled={p.isFavorite} />}
         label={p.isFavorite ? 'お気に入りに登録済み' : 'お気に入りに追加'}

@@ -232,3 +232,38 @@ export const IconWarning = ({ size = 16, class: cls }: P) => (
     <circle cx="8" cy="12" r="0.8" fill="#3B2F00" />
   </svg>
 );
+
+export const IconNewFolder = ({ size = 16, class: cls }: P) => (
+  <svg class={cls ? `ico ${cls}` : 'ico'} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
+    <path d="M1.5 4c0-.6.4-1 1-1h3.2l1.3 1.4h6.5c.6 0 1 .4 1 1V12c0 .6-.4 1-1 1h-11c-.6 0-1-.4-1-1z" fill="#FFD766" stroke="#C9A227" stroke-width="0.8" />
+    <circle cx="11.5" cy="11" r="3.3" fill="#fff" stroke="#0f6cbd" stroke-width="1" />
+    <path d="M11.5 9.3v3.4M9.8 11h3.4" stroke="#0f6cbd" stroke-width="1.2" stroke-linecap="round" />
+  </svg>
+);
+export const IconCut = (p: P) => (
+  <Stroke {...p}>
+    <circle cx="4.8" cy="11.5" r="2" />
+    <circle cx="11.2" cy="11.5" r="2" />
+    <path d="M6.2 10 11.5 2.5M9.8 10 4.5 2.5" />
+  </Stroke>
+);
+export const IconPaste = (p: P) => (
+  <Stroke {...p}>
+    <path d="M5.5 3H4c-.6 0-1 .4-1 1v9c0 .6.4 1 1 1h3" />
+    <path d="M10.5 3H12c.6 0 1 .4 1 1v2" />
+    <rect x="5.5" y="2" width="5" height="2.2" rx="0.6" />
+    <rect x="8" y="7" width="6" height="7" rx="0.8" />
+  </Stroke>
+);
+export const IconRename = (p: P) => (
+  <Stroke {...p}>
+    <rect x="1.5" y="5" width="13" height="6" rx="1" />
+    <path d="M4 7v2M11 3v10M9.5 3h3M9.5 13h3" />
+  </Stroke>
+);
+export const IconSize = (p: P) => (
+  <Stroke {...p}>
+    <path d="M8 2.5v5.5h5.5A5.5 5.5 0 1 1 8 2.5z" />
+    <path d="M10 1.5a4.5 4.5 0 0 1 4.5 4.5H10z" />
+  </Stroke>
+);
