@@ -15,6 +15,8 @@
 #include "common/file_io.h"
 #include "common/text.h"
 #include "files/drives.h"
+#include "files/file_ops.h"
+#include "files/folder_size.h"
 
 namespace zelmo {
 
@@ -133,6 +135,27 @@ void Api::register_methods(Bridge& bridge) {
   bridge.add("recent_remove",
              [this](const json& a) { return json(recent_remove(ctx_, arg_string(a, 0))); });
   bridge.add("recent_clear", [this](const json&) { return json(recent_clear(ctx_)); });
+
+  bridge.add("list_dir", [this](const json& a) {
+    return list_dir(ctx_, _lock, _pending, arg_string(a, 0), arg_json(a, 1));
+  });
+  bridge.add("get_folder_size",
+             [this](const json& a) { return get_folder_size(ctx_, arg_string(a, 0)); });
+
+  bridge.add("make_folder", [](const json& a) {
+    return json(make_folder(arg_string(a, 0), arg_string(a, 1)));
+  });
+  bridge.add("rename", [](const json& a) {
+    return json(rename_item(arg_string(a, 0), arg_string(a, 1)));
+  });
+  bridge.add("paste_conflicts", [](const json& a) {
+    return paste_conflicts(arg_strings(a, 0), arg_string(a, 1));
+  });
+  bridge.add("paste", [this](const json& a) {
+    return paste(ctx_, arg_strings(a, 0), arg_string(a, 1), arg_string(a, 2, "copy"),
+                 arg_string(a, 3, "rename"));
+  });
+  bridge.add("delete", [this](const json& a) { return json(delete_items(ctx_, arg_strings(a, 0))); });
 }
 
 }  // namespace zelmo

@@ -11,6 +11,7 @@
 
 #include "common/app_context.h"
 #include "common/json.h"
+#include "files/listing.h"
 #include "web/bridge.h"
 #include "web/ui_thread.h"
 #include "web/web_window.h"
@@ -46,7 +47,10 @@ class Api {
   std::string html_path_;
   WebWindow* _window = nullptr;
   UiThread* _ui = nullptr;
+  // Guards `_pending`; held only for look-ups and updates, never while waiting.
   mutable std::mutex _lock;
+  // Folder reads that timed out and still hang, by folder key.
+  mutable PendingReads _pending;
 };
 
 }  // namespace zelmo

@@ -74,6 +74,10 @@ std::optional<std::vector<std::string>> take_requests(const fs::path& req_file, 
   // point writes a new request file, which the next poll takes.
   fs::rename(req_file, taken, ec);
   if (ec) return std::nullopt;
+  // A start that opened the file just before the rename still writes its line
+  // into it (its handle follows the file); give that write time to land
+  // before the file is read and deleted, or the request would be lost.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::optional<std::string> bytes;
   try {
     bytes = read_file(taken);

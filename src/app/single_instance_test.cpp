@@ -82,6 +82,9 @@ struct HandOverFixture {
   TempDir prog, temp;
   ScopedEnv temp_var{"TEMP", temp.path().string()};
   AppContext ctx{prog.path()};
+  // Generous for a request that is taken (the answer comes as soon as it is),
+  // short for one nobody takes.
+  HandOverTiming patient{0.01, 500, 0.01, 1, 0.1};
   HandOverTiming fast{0.01, 30, 0.01, 1, 0.1};
   fs::path req() const { return temp / "qx_open_request.txt"; }
   std::string log() const {
@@ -98,12 +101,12 @@ TEST(HandOver, TakenRequestAnswersTrue) {
     while (!stop) {
       if (auto lines = take_requests(f.req(), 7)) {
         for (auto& l : *lines) seen += l + "|";
-        return;
+        if (!lines->empty()) return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
-  EXPECT_TRUE(hand_over(f.ctx, "", f.fast));
+  EXPECT_TRUE(hand_over(f.ctx, "", f.patient));
   stop = true;
   taker.join();
   EXPECT_EQ(seen, "*|");  // no folder named: "*"

@@ -7,9 +7,9 @@
 namespace zelmo {
 
 bool already_running() {
-  static HANDLE mutex = nullptr;
-  mutex = CreateMutexW(nullptr, FALSE, L"Local\\harbeck.Q71.Zelmo");
-  return GetLastError() == ERROR_ALREADY_EXISTS;
+  // Never closed: the mutex must exist for as long as this instance runs.
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\harbeck.Q71.Zelmo");
+  return mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
 void allow_set_foreground() { AllowSetForegroundWindow(ASFW_ANY); }

@@ -21,12 +21,14 @@ export class ProgramFolder {
     cpSync(DIST, this.app, { recursive: true });
     rmSync(path.join(this.app, 'zelmo_app.log'), { force: true });
     rmSync(path.join(this.app, 'zelmo_recent.txt'), { force: true });
-    for (const d of ['temp', 'run', 'home']) mkdirSync(path.join(this.root, d));
+    for (const d of ['temp', 'run', 'home', 'data']) mkdirSync(path.join(this.root, d));
     this.env = {
       ...process.env,
       TEMP: path.join(this.root, 'temp'),
       XDG_RUNTIME_DIR: path.join(this.root, 'run'),
       HOME: path.join(this.root, 'home'),
+      // The Trash lives under the data folder: a private one per test.
+      XDG_DATA_HOME: path.join(this.root, 'data'),
     };
     delete this.env.DISPLAY;
     delete this.env.WAYLAND_DISPLAY;

@@ -1,0 +1,75 @@
+// Copy, move, delete, rename and new-folder for the page's file list. Called by
+// the bridge with full paths exactly as the page sends them. Blocking
+// file-system work; any thread, one operation per call (no shared state).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/app_context.h"
+#include "common/json.h"
+#include "common/paths.h"
+
+namespace zelmo {
+
+// ---- Pure name and path rules (the style is explicit so both are testable) --
+
+// "{stem} ({n}){ext}": the extension starts at the last "." unless that is the
+// first character; a folder's whole name is its stem.
+// ("archive.tar.gz", 2, false) -> "archive.tar (2).gz"; (".bashrc", 2, false)
+// -> ".bashrc (2)"; ("data.old", 2, true) -> "data.old (2)".
+std::string numbered_name(std::string_view name, int n, bool is_folder);
+
+// True when `path` is `folder` itself or lies inside it, by comparison keys.
+bool is_same_or_inside(std::string_view path, std::string_view folder, PathStyle style);
+
+// True when the item's parent folder is `dest`, by comparison keys.
+bool is_in_folder(std::string_view item, std::string_view dest, PathStyle style);
+
+// The trimmed name, or nothing when it is empty or holds one of \ / : * ? " < > |.
+std::optional<std::string> checked_new_name(std::string_view name);
+
+// The answer for a name `checked_new_name` refuses.
+extern const char* const BAD_NAME_MESSAGE;
+// The answer when the wanted name is taken by another item.
+extern const char* const NAME_TAKEN_MESSAGE;
+// The answer for a folder pasted into itself or one of its subfolders.
+extern const char* const INTO_ITSELF_MESSAGE;
+
+// ---- Operations on the real file system ----------------------------------
+
+// The full path of a free name for `name` in `dst_dir`: the name itself when
+// nothing of that name exists, else the first free numbered_name for n = 2, 3, …
+std::string unique_name(const std::string& dst_dir, const std::string& name);
+
+// Merges folder `src` into existing folder `dst` the way Explorer does: items
+// of `dst` in the way (same-name files, and non-folders where `src` has a
+// folder) go to the Trash in one call first, then the tree is copied ("copy",
+// keeping times) or moved ("move", emptied source folders removed). Answers
+// the number of items sent to the Trash. Throws std::runtime_error; when the
+// Trash refuses, nothing has been transferred.
+int merge_folder(const std::string& src, const std::string& dst, const std::string& mode);
+
+// Names of the items that already exist in `dest`, items of `dest` itself
+// left out (pasting those always makes a numbered copy).
+json paste_conflicts(const std::vector<std::string>& paths, const std::string& dest);
+
+// Copies ("copy", the default) or moves ("move") the items into `dest`.
+// `same` is "overwrite" (old items of the same name go to the Trash, folders
+// merge) or "rename" (the default: numbered names). Each item succeeds or
+// fails alone. Answers {"done": n, "errors": ["{name}: {error}", …]}.
+json paste(const AppContext& ctx, const std::vector<std::string>& paths, const std::string& dest,
+           const std::string& mode, const std::string& same);
+
+// Sends the items to the Trash in one operation: "" or the message.
+std::string delete_items(const AppContext& ctx, const std::vector<std::string>& paths);
+
+// Renames the item within its folder: "" or the message for the user.
+std::string rename_item(const std::string& path, const std::string& new_name);
+
+// Makes the folder `name` in the existing folder `folder`: "" or the message.
+std::string make_folder(const std::string& folder, const std::string& name);
+
+}  // namespace zelmo

@@ -1,0 +1,60 @@
+// Folder enumeration on Linux: readdir plus fstatat on the open folder, with
+// links not followed, so no entry is ever opened.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "files/listing.h"
+
+namespace zelmo {
+namespace {
+
+DirRead failure(int err) {
+  ReadFailure kind = ReadFailure::other;
+  if (err == ENOENT) kind = ReadFailure::not_found;
+  else if (err == EACCES || err == EPERM) kind = ReadFailure::denied;
+  else if (err == ENOTDIR) kind = ReadFailure::not_folder;
+  DirRead r;
+  r.failed = true;
+  r.error = failure_text(kind, std::strerror(err));
+  return r;
+}
+
+}  // namespace
+
+DirRead read_dir_entries(const std::string& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir) return failure(errno);
+  const int fd = ::dirfd(dir);
+  DirRead out;
+  for (;;) {
+    errno = 0;
+    const dirent* d = ::readdir(dir);
+    if (!d) {
+      const int err = errno;
+      ::closedir(dir);
+      // A folder that fails half-way is reported, not shown incomplete.
+      if (err != 0) return failure(err);
+      return out;
+    }
+    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    DirEntry e;
+    e.name = d->d_name;
+    struct stat st {};
+    if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      e.is_dir = S_ISDIR(st.st_mode);
+      e.size = static_cast<std::uint64_t>(st.st_size);
+      e.mtime = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
+    } else {
+      e.ok = false;
+      e.is_dir = d->d_type == DT_DIR;
+    }
+    out.entries.push_back(std::move(e));
+  }
+}
+
+}  // namespace zelmo
