@@ -83,9 +83,8 @@ void copy_entry(const fs::path& src, const fs::path& dst) {
   }
 }
 
-// Removes a copy we made ourselves and that failed part-way: it is not the
-// user's data (the source is untouched), and leaving it would pass a partial
-// tree off as the item.
+// Removes the copy a move across file systems made before it failed: the
+// source stays where it was, so the half-made copy is nobody's data.
 void discard_partial_copy(const fs::path& dst) {
   std::error_code ec;
   if (fs::is_directory(entry_status(dst))) {
@@ -110,7 +109,8 @@ void copy_or_discard(const fs::path& src, const fs::path& dst) {
 // copied and then removed across file systems, or copied.
 void place(const fs::path& src, const fs::path& target, bool move) {
   if (!move) {
-    copy_or_discard(src, target);
+    // A copy that fails part-way leaves what it copied, for the user to see.
+    copy_entry(src, target);
     return;
   }
   std::error_code ec;
