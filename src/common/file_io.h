@@ -45,6 +45,10 @@ void append_file(const std::filesystem::path& path, std::string_view bytes);
 // Answers false on failure, without any report.
 bool append_whole(const std::filesystem::path& path, std::string_view bytes) noexcept;
 
+// The file a chain of symbolic links ends at (the path itself when it is no
+// link), so a replacement goes to that file and the links keep pointing at it.
+std::filesystem::path resolve_links(std::filesystem::path path);
+
 // UTF-8 text <-> path, on every platform.
 std::filesystem::path path_from_utf8(std::string_view utf8);
 std::string path_to_utf8(const std::filesystem::path& path);

@@ -36,19 +36,6 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-// Follows a chain of symbolic links to the file that really holds the data, so
-// the rename replaces that file and the links keep pointing at it.
-fs::path resolve_links(fs::path path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
-    fs::path target = fs::read_symlink(path, ec);
-    if (ec) return path;
-    path = target.is_absolute() ? target : path.parent_path() / target;
-  }
-  return path;
-}
-
 }  // namespace
 
 std::optional<std::string> read_file(const fs::path& path) {

@@ -5,6 +5,7 @@
 
 #include "common/file_io.h"
 #include "common/text.h"
+#include "common/windows_error.h"
 
 namespace zelmo {
 namespace {
@@ -16,7 +17,15 @@ bool is_access_denied(DWORD err) {
          err == ERROR_LOCK_VIOLATION || err == ERROR_WRITE_PROTECT;
 }
 
-std::string system_text(DWORD err) {
+[[noreturn]] void fail(DWORD err, const fs::path& path) {
+  throw FileError("[WinError " + std::to_string(err) + "] " + windows_error_text(err) + ": '" +
+                      path_to_utf8(path) + "'",
+                  is_access_denied(err));
+}
+
+}  // namespace
+
+std::string windows_error_text(unsigned long err) {
   wchar_t* buf = nullptr;
   DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -26,27 +35,9 @@ std::string system_text(DWORD err) {
     text = trim(from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(buf), n)));
     LocalFree(buf);
   }
+  if (text.empty()) text = "WinError " + std::to_string(err);
   return text;
 }
-
-[[noreturn]] void fail(DWORD err, const fs::path& path) {
-  throw FileError("[WinError " + std::to_string(err) + "] " + system_text(err) + ": '" +
-                      path_to_utf8(path) + "'",
-                  is_access_denied(err));
-}
-
-fs::path resolve_links(fs::path path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
-    fs::path target = fs::read_symlink(path, ec);
-    if (ec) return path;
-    path = target.is_absolute() ? target : path.parent_path() / target;
-  }
-  return path;
-}
-
-}  // namespace
 
 std::optional<std::string> read_file(const fs::path& path) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -4,24 +4,11 @@
 #include <windows.h>
 
 #include "common/text.h"
+#include "common/windows_error.h"
 #include "files/listing.h"
 
 namespace zelmo {
 namespace {
-
-std::string system_text(DWORD err) {
-  wchar_t* buf = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, err, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-  std::string text;
-  if (n && buf) {
-    text = trim(from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(buf), n)));
-    LocalFree(buf);
-  }
-  if (text.empty()) text = "WinError " + std::to_string(err);
-  return text;
-}
 
 std::wstring wide(const std::string& s) {
   std::u16string w = to_utf16(s);
@@ -67,7 +54,7 @@ DirRead failure(DWORD err, const std::string& path) {
   }
   DirRead r;
   r.failed = true;
-  r.error = failure_text(kind, system_text(err));
+  r.error = failure_text(kind, windows_error_text(err));
   return r;
 }
 
