@@ -65,6 +65,7 @@ test('browse, rename, new folder, paste with a clash, delete', async () => {
   // Copy 見積書.txt, go up and into 案件B, and paste: the clash asks.
   await row(page, '見積書.txt').click();
   await page.keyboard.press('Control+C');
+  await page.waitForFunction(() => document.body.innerText.includes('をコピーしました'));
   await page.keyboard.press('Backspace');
   await row(page, '案件B').dblclick();
   await page.locator('.address').filter({ hasText: '案件B' }).first().waitFor();
