@@ -17,6 +17,7 @@
 #include "files/drives.h"
 #include "files/file_ops.h"
 #include "files/folder_size.h"
+#include "files/open_methods.h"
 
 namespace zelmo {
 
@@ -156,6 +157,7 @@ void Api::register_methods(Bridge& bridge) {
                  arg_string(a, 3, "rename"));
   });
   bridge.add("delete", [this](const json& a) { return json(delete_items(ctx_, arg_strings(a, 0))); });
+  add_open_methods(bridge, ctx_);
 }
 
 }  // namespace zelmo

@@ -1,0 +1,36 @@
+// CreateProcessW takes one command line; the program rebuilds its arguments
+// from it, so every argument is quoted by the rules the program reads back.
+#include <windows.h>
+
+#include "common/process.h"
+#include "common/text.h"
+#include "common/windows_error.h"
+
+namespace zelmo {
+
+std::string start_command_line(const std::string& line, const std::string& cwd, bool no_window) {
+  if (line.empty()) return "起動するプログラムがありません";
+  std::u16string wline = to_utf16(line);
+  std::u16string wcwd = to_utf16(cwd);
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  const DWORD flags = CREATE_UNICODE_ENVIRONMENT | (no_window ? CREATE_NO_WINDOW : 0);
+  // The command-line buffer must be writable: CreateProcessW may change it.
+  if (!CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(wline.data()), nullptr, nullptr, FALSE,
+                      flags, nullptr,
+                      cwd.empty() ? nullptr : reinterpret_cast<const wchar_t*>(wcwd.c_str()), &si,
+                      &pi))
+    return windows_error_text(GetLastError());
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return "";
+}
+
+std::string start_process(const std::vector<std::string>& args, const std::string& cwd,
+                          bool no_window) {
+  if (args.empty() || args.front().empty()) return "起動するプログラムがありません";
+  return start_command_line(windows_command_line(args), cwd, no_window);
+}
+
+}  // namespace zelmo

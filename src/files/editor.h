@@ -1,0 +1,45 @@
+// The text editor: which one to use (the configured `editor`, else the
+// platform's own) and starting it on files, for the page, for the settings
+// file and for search hits. Reads the settings afresh; blocks only while the
+// editor is being started, never for the editor itself. Any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/settings.h"
+#include "common/app_context.h"
+
+namespace zelmo {
+
+// The expanded `editor` setting when it names an existing file, otherwise
+// `fallback`.
+std::string choose_editor(std::string_view expanded, bool is_existing_file,
+                          std::string_view fallback);
+
+// The editor to use: a program, or (Linux) the desktop entry of the default
+// application for plain text ("" when the desktop has none).
+std::string editor_exe(const AppContext& ctx, const Settings& settings);
+
+// Starts the editor with each path as one argument, in order. Answers "" or
+// "{editor} を起動できません: {error}".
+std::string open_in_editor(const AppContext& ctx, const std::vector<std::string>& paths);
+
+// Hands the settings file to the editor; "ini がありません" when it does not exist.
+std::string open_ini(const AppContext& ctx);
+
+// Platform part.
+
+// "notepad.exe" on Windows; the default plain-text application's desktop
+// entry on Linux, or "".
+std::string default_editor();
+
+// Starts `editor` (as editor_exe answers it) on `paths`; answers "" or the
+// message above.
+std::string start_editor(const std::string& editor, const std::vector<std::string>& paths);
+
+// "{editor} を起動できません: {error}".
+std::string editor_failed_message(std::string_view editor, std::string_view error);
+
+}  // namespace zelmo

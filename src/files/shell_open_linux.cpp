@@ -1,0 +1,75 @@
+// The desktop's default application through GIO: the file's content type
+// picks the application, exactly as a double click in the desktop's own file
+// manager does, and GIO never runs an executable file itself. Content-type
+// sniffing reads the file, which can hang on a network or cloud folder, so
+// the launch runs on a thread of its own that we stop waiting for.
+#include <gio/gio.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "common/process.h"
+#include "files/shell_open.h"
+
+namespace zelmo {
+namespace {
+
+struct Launch {
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  std::string error;  // empty when the application was started
+};
+
+std::string file_uri(const std::string& path) {
+  GFile* file = g_file_new_for_path(path.c_str());
+  char* uri = g_file_get_uri(file);
+  std::string out = uri ? uri : "";
+  g_free(uri);
+  g_object_unref(file);
+  return out;
+}
+
+std::string launch_default(const std::string& uri) {
+  GError* err = nullptr;
+  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &err)) return "";
+  std::string text = err && err->message ? err->message : "既定のアプリがありません";
+  if (err) g_error_free(err);
+  return text;
+}
+
+}  // namespace
+
+std::string shell_open(const std::string& path, double wait_sec) {
+  // A URI names the file alone: no tool down the line may read the path as
+  // an option or as a web address.
+  const std::string uri = file_uri(path);
+  auto launch = std::make_shared<Launch>();
+  std::thread([launch, uri] {
+    std::string error = launch_default(uri);
+    std::lock_guard lock(launch->m);
+    launch->error = std::move(error);
+    launch->done = true;
+    launch->cv.notify_all();
+  }).detach();
+
+  std::string first;
+  {
+    std::unique_lock lock(launch->m);
+    if (!launch->cv.wait_for(lock, std::chrono::duration<double>(wait_sec),
+                             [&] { return launch->done; }))
+      return "";  // still asking the desktop: the opening is under way
+    if (launch->error.empty()) return "";
+    first = launch->error;
+  }
+
+  std::string second = start_process({"gio", "open", uri}, "");
+  if (second.empty()) return "";
+  if (start_process({"xdg-open", uri}, "").empty()) return "";
+  return open_failed_message(first, second);
+}
+
+}  // namespace zelmo
