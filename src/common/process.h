@@ -1,8 +1,6 @@
-// Starting other programs (editors, tools, the file-list companion, terminals)
-// without waiting for them: a command line is split into arguments by the
-// platform's quoting rules and a program is started from an argument list,
-// never through a shell, so no character of a file name is read as syntax.
-// Splitting and quoting are pure; starting blocks only for the spawn itself.
+// Starts other programs from argument lists, never through a shell, without
+// waiting for them; splits and quotes command lines by each platform's rules.
+// Used by the opening and tool methods; blocks only for the spawn; any thread.
 #pragma once
 
 #include <string>

@@ -1,7 +1,6 @@
-// The text editor: which one to use (the configured `editor`, else the
-// platform's own) and starting it on files, for the page, for the settings
-// file and for search hits. Reads the settings afresh; blocks only while the
-// editor is being started, never for the editor itself. Any thread.
+// The text editor: the configured `editor`, else the platform's own, started on
+// files for the page, the settings file and search hits. Any thread; blocks
+// only while the editor starts, never for the editor itself.
 #pragma once
 
 #include <string>

@@ -1,7 +1,6 @@
-// The bridge methods that start other programs: open_item, open_in_editor,
-// open_pilmo, run_tool, reveal_terminal and open_ini. Registered once at
-// start-up; each call runs on its own bridge thread and answers a message,
-// never failing the call for an expected failure.
+// Registers the bridge methods that start other programs (open_item,
+// open_in_editor, open_pilmo, run_tool, reveal_terminal, open_ini); called once
+// by Api at start-up. Each call runs on its own bridge thread and answers text.
 #pragma once
 
 #include <string>

@@ -1,7 +1,6 @@
-// Opening a path with the program the desktop associates with it (a double
-// click on a file, an exported workbook, a search hit). Called from bridge
-// threads; blocks at most `wait_sec` for the desktop's answer, then counts the
-// opening as under way and leaves the launching thread behind.
+// Opens a path with the program the desktop associates with it (file list,
+// exported workbooks, search hits). Any thread; waits at most `wait_sec` for
+// the desktop's answer, then counts the opening as under way.
 #pragma once
 
 #include <cstdint>

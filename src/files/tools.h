@@ -1,8 +1,6 @@
-// External tools configured under [tools]: their command lines built from a
-// template for the selected items, and running them. The template is split
-// into arguments before any path goes in, so a selected name can never add an
-// argument or change the program, whatever quotes or shell syntax it holds.
-// Pure building; run_tool blocks only while starting. Any thread.
+// External tools from [tools]: the template is split into arguments before any
+// path goes in, so a selected name never adds an argument or changes the
+// program. Called by the run_tool bridge method; blocks only while starting.
 #pragma once
 
 #include <string>
