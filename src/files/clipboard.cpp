@@ -54,8 +54,6 @@ void add_paths_of_lines(std::string_view text, std::vector<std::string>& out) {
 
 }  // namespace
 
-std::string clip_mode(std::string_view requested) { return requested == "move" ? "move" : "copy"; }
-
 std::array<std::uint8_t, 4> drop_effect_bytes(std::string_view mode) {
   const std::uint8_t effect = mode == "move"
                                   ? DROPEFFECT_MOVE

@@ -20,9 +20,6 @@ struct ClipFiles {
   std::string mode = "copy";
 };
 
-// "move" for a cut, "copy" for anything else.
-std::string clip_mode(std::string_view requested);
-
 // The four bytes of "Preferred DropEffect": a little-endian DROPEFFECT value,
 // MOVE (2) for a cut, COPY | LINK (5) for a copy, as Explorer writes them.
 std::array<std::uint8_t, 4> drop_effect_bytes(std::string_view mode);

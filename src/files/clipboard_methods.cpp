@@ -21,7 +21,8 @@ void register_clipboard_methods(Bridge& bridge, const AppContext& ctx, UiRunner 
     // like any other failure to place the files.
     try {
       const std::vector<std::string> paths = arg_strings(a, 0);
-      const std::string mode = clip_mode(arg_string(a, 1, "copy"));
+      // Anything but "move", whatever its type, is a copy.
+      const std::string mode = arg_json(a, 1) == "move" ? "move" : "copy";
       on_ui([paths, mode] {
         clipboard_put_files(paths, mode);
         return json("");

@@ -14,8 +14,6 @@ TEST(DropEffect, BytesForEachMode) {
   EXPECT_EQ(drop_effect_bytes("move"), (std::array<std::uint8_t, 4>{2, 0, 0, 0}));
   for (const char* mode : {"copy", "", "MOVE", "cut"})
     EXPECT_EQ(drop_effect_bytes(mode), (std::array<std::uint8_t, 4>{5, 0, 0, 0})) << mode;
-  EXPECT_EQ(clip_mode("move"), "move");
-  EXPECT_EQ(clip_mode("Move"), "copy");
 }
 
 TEST(DropEffect, ModeFromFirstByte) {
