@@ -1,8 +1,6 @@
-// Files on the system clipboard, in the formats other file managers read and
-// write: Explorer's file-drop list with its drop effect, and on the Linux
-// desktop the URI lists of Files/Nautilus, Thunar and Dolphin.
-// The format functions are pure and run on any thread; the clipboard_*
-// functions touch the system clipboard and run on the window's thread only.
+// Files on the system clipboard in Explorer's format and, on Linux, the URI
+// lists of Files/Nautilus, Thunar and Dolphin; used by the clipboard methods.
+// Format functions are pure (any thread); clipboard_* run on the window's thread.
 #pragma once
 
 #include <array>

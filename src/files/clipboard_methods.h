@@ -1,7 +1,6 @@
-// The page's clipboard methods `clip_set`, `clip_get` and `clip_clear`:
-// registered into the bridge by the bridge object at start-up. Each runs on
-// its bridge call's thread and does its clipboard work on the window's
-// thread through `on_ui`, which waits a limited time.
+// The page's methods `clip_set`, `clip_get` and `clip_clear`, registered by
+// the bridge object; each runs on its call's thread and does the clipboard
+// work on the window's thread through `on_ui`, which waits a limited time.
 #pragma once
 
 #include <functional>
