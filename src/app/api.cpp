@@ -14,6 +14,7 @@
 #include "common/environment.h"
 #include "common/file_io.h"
 #include "common/text.h"
+#include "files/clipboard_methods.h"
 #include "files/drives.h"
 #include "files/file_ops.h"
 #include "files/folder_size.h"
@@ -158,6 +159,8 @@ void Api::register_methods(Bridge& bridge) {
   });
   bridge.add("delete", [this](const json& a) { return json(delete_items(ctx_, arg_strings(a, 0))); });
   add_open_methods(bridge, ctx_);
+  register_clipboard_methods(bridge, ctx_,
+                             [this](std::function<json()> fn) { return _on_ui(std::move(fn)); });
 }
 
 }  // namespace zelmo

@@ -18,6 +18,7 @@
 #include "app/webview_variations.h"
 #include "common/app_context.h"
 #include "common/file_io.h"
+#include "files/clipboard.h"
 #include "web/bridge.h"
 #include "web/gtk/gtk_ui_linux.h"
 #include "web/gtk/gtk_web_window_linux.h"
@@ -46,8 +47,11 @@ void show_failure(const std::string& report) {
 }
 
 // The window closed: the process ends now, whatever workers still hang. The
-// log is written entry by entry, so nothing is left to flush.
+// log is written entry by entry, so nothing is left to flush. Files we put
+// on the clipboard would vanish with us on X, so the clipboard keeper gets
+// them first. Runs on the UI thread.
 [[noreturn]] void end_process() {
+  clipboard_keep_at_exit();
   std::fflush(stdout);
   std::fflush(stderr);
   ::_exit(0);
