@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { DirItem } from '../bridge/api';
 import { stemRange } from '../state/fileops';
 import {
@@ -226,7 +226,10 @@ export function FileList(p: FileListProps) {
     setSel({ selected: new Set(idx.map((i) => names[i])), focus: idx[0], anchor: idx[0] });
   }, [names, p.reveal]);
 
-  useEffect(() => {
+  // Reported before the browser takes the next event: a key pressed right
+  // after a click (Ctrl+C, Delete, F2) must act on the row just clicked, not on
+  // the selection from before it, which an effect run after painting would leave.
+  useLayoutEffect(() => {
     let bytes = 0;
     let files = 0;
     const chosen: DirItem[] = [];
