@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ClipAnswer } from '../bridge/api';
 import type { InternalClipboard } from './fileops';
-import { DROP_TARGET_MS, pasteSource, planDrop } from './transfer';
+import { DROP_TARGET_MS, dropMessage, pasteSource, planDrop } from './transfer';
 
 describe('what a paste pastes', () => {
   const ours: InternalClipboard = { mode: 'move', paths: ['/a/ours.txt'] };
@@ -42,5 +42,16 @@ describe('where a drop lands and what it does', () => {
   it('has nowhere to go without a folder on screen or under the pointer', () => {
     expect(planDrop(['/tmp/a'], false, '', null, now)).toBeNull();
     expect(planDrop(['/tmp/a'], false, '', onRow('/home/u'), now)?.dest).toBe('/home/u');
+  });
+});
+
+describe('what the user is told after a drop', () => {
+  it.each([
+    ['copy', { done: 3, errors: [] }, 'ok', '3 個の項目をコピーしました'],
+    ['move', { done: 1, errors: [] }, 'ok', '1 個の項目を移動しました'],
+    ['move', { done: 1, errors: ['b.txt: 使用中です'] }, 'error', '1 個の項目を移動しました。次の項目は移動できませんでした：\nb.txt: 使用中です'],
+    ['copy', { done: 0, errors: Array.from({ length: 10 }, (_, i) => `f${i}`) }, 'error', 'コピーできませんでした：\nf0\nf1\nf2\nf3\nf4\nf5\nf6\nf7\n…ほか 2 件'],
+  ] as const)('%s %j', (mode, r, tone, text) => {
+    expect(dropMessage(mode, { done: r.done, errors: [...r.errors] })).toEqual({ tone, text });
   });
 });

@@ -5,7 +5,7 @@
 
 import type { ClipAnswer } from '../bridge/api';
 import { parentPath, samePath } from '../lib/paths';
-import type { InternalClipboard, PasteMode } from './fileops';
+import type { InternalClipboard, PasteMode, PasteResult } from './fileops';
 
 export type PasteSource =
   | { kind: 'clip'; clip: InternalClipboard; from: 'system' | 'internal' }
@@ -77,6 +77,12 @@ export function planDrop(
   return { dest, mode: inner ? 'move' : 'copy', paths: keep, skipped: paths.length - keep.length };
 }
 
-export function transferMessage(mode: PasteMode, done: number): string {
-  return mode === 'move' ? `${done} 個の項目を移動しました` : `${done} 個の項目をコピーしました`;
+/** The status line after a drop, or the failures for a dialog. */
+export function dropMessage(mode: PasteMode, r: PasteResult): { text: string; tone: 'ok' | 'error' } {
+  const verb = mode === 'move' ? '移動' : 'コピー';
+  if (r.errors.length === 0) return { text: `${r.done} 個の項目を${verb}しました`, tone: 'ok' };
+  const head = r.done > 0 ? `${r.done} 個の項目を${verb}しました。次の項目は${verb}できませんでした：` : `${verb}できませんでした：`;
+  const shown = r.errors.slice(0, 8);
+  const more = r.errors.length > shown.length ? `\n…ほか ${r.errors.length - shown.length} 件` : '';
+  return { text: `${head}\n${shown.join('\n')}${more}`, tone: 'error' };
 }
