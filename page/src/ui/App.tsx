@@ -17,7 +17,6 @@ import {
   type InternalClipboard,
   type SameName,
 } from '../state/fileops';
-import { launchEntries, openPlan, OPEN_WITHOUT_ASKING, type Picked } from '../state/launch';
 import { planDrop, type DropTarget } from '../state/transfer';
 import { formatSize, listingFromAnswer, listingFromError, type Listing, type SortKey } from '../state/listing';
 import { autoRefreshAllowed, LoadTracker } from '../state/loads';
@@ -43,9 +42,9 @@ import {
 } from '../state/tabs';
 import { Dialog, type DialogRequest } from './Dialog';
 import { useDropZone } from './dropZone';
-import { createLauncher, type LauncherDeps } from './launcher';
-import { folderItems, iniItem, openItems, type LaunchActions } from './launchMenu';
+import { folderItems, iniItem, openItems } from './launchMenu';
 import { createTransfers, type TransferDeps } from './transfers';
+import { useOpening } from './useOpening';
 import { FileList, type ListSelection, type RevealRequest } from './FileList';
 import {
   IconCopy,
@@ -128,9 +127,7 @@ export function App({ api }: { api: Api; loopback: boolean }) {
   const pathRef = useRef('');
   // Both get their collaborators afresh from each render through these refs.
   const transferDeps = useRef<TransferDeps | null>(null);
-  const launcherDeps = useRef<LauncherDeps | null>(null);
   const [transfers] = useState(() => createTransfers(() => transferDeps.current!));
-  const [launcher] = useState(() => createLauncher(() => launcherDeps.current!));
   const revealSeq = useRef(0);
   // Folders the user went to; each is reported to the recent list once it opened.
   const toReport = useRef(new Set<string>());
@@ -514,7 +511,16 @@ export function App({ api }: { api: Api; loopback: boolean }) {
     failed,
     log: (msg) => void api.jslog(msg).catch(() => {}),
   };
-  launcherDeps.current = { api, say, alert: failed };
+  const { launcher, openPicked, launchActions, entriesFor, dragOut } = useOpening({
+    api,
+    path,
+    tools: settings?.tools ?? [],
+    say,
+    alert: failed,
+    setDialog,
+    openHere,
+    openInNewTab,
+  });
 
   const newFolder = async () => {
     if (!okListing || !path) return;
@@ -625,45 +631,6 @@ export function App({ api }: { api: Api; loopback: boolean }) {
     if (!path || !okListing) return;
     void transfers.paste(path);
   };
-
-  const openPicked = (picked: readonly Picked[]) => {
-    if (!path) return;
-    const folder = path;
-    const plan = openPlan(picked);
-    if (plan.enter !== null) {
-      openHere(joinPath(folder, plan.enter));
-      return;
-    }
-    plan.tabs.forEach((name, i) => openInNewTab(joinPath(folder, name), i === 0 && plan.files.length === 0));
-    if (plan.files.length === 0) return;
-    const files = pathsOf(folder, plan.files);
-    if (files.length <= OPEN_WITHOUT_ASKING) {
-      void launcher.openFiles(files);
-      return;
-    }
-    setDialog({
-      kind: 'confirm',
-      title: 'ファイルを開く',
-      message: `${files.length} 個のファイルをそれぞれのアプリで開きますか？`,
-      okLabel: '開く',
-      onOk: () => void launcher.openFiles(files),
-    });
-  };
-
-  /** What the open-with entries act on: the menu's rows, or the selection for keys and the app menu. */
-  const launchActions = (picked: readonly Picked[]): LaunchActions => {
-    const folder = path;
-    const files = pathsOf(folder, picked.filter((p) => !p.dir).map((p) => p.name));
-    return {
-      open: () => openPicked(picked),
-      editor: () => void launcher.editor(files),
-      tool: (t) => void launcher.tool(t, pathsOf(folder, picked.map((p) => p.name)), folder),
-      terminal: () => void launcher.terminal(folder),
-      pilmo: () => void launcher.pilmo(folder),
-    };
-  };
-  const entriesFor = (picked: readonly Picked[]) =>
-    launchEntries({ picked, folder: path, tools: settingsRef.current?.tools ?? [] });
 
   const computeSize = async (target?: DirItem) => {
     if (!path) return;
@@ -1041,21 +1008,6 @@ export function App({ api }: { api: Api; loopback: boolean }) {
     // Enter on a row of a larger selection opens all of it, as in Explorer.
     else if (selection.items.length > 1 && selection.items.some((s) => s.name === item.name)) openPicked(selection.items);
     else openPicked([item]);
-  };
-
-  // In a browser (loopback mode) the program cannot drag; the rows then simply stay put.
-  const dragOutLogged = useRef(false);
-  const dragOut = (names: string[]) => {
-    if (!path || names.length === 0) return;
-    api.dragOut(pathsOf(path, names)).then(
-      (a) => {
-        if (a !== '' && !dragOutLogged.current) {
-          dragOutLogged.current = true;
-          void api.jslog(`drag_out: ${a}`).catch(() => {});
-        }
-      },
-      () => {},
-    );
   };
 
   const summary = useMemo(() => {
