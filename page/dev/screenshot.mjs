@@ -120,8 +120,6 @@ try {
     await page.waitForSelector('.empty-title:has-text("応答しません")', { timeout: 5000 });
     await shot(page, '09-no-answer');
 
-    await post('/dev/emit', 'qxDropIn(["/home/tanaka/a.txt","/home/tanaka/b.txt","/home/tanaka/c.txt"],false)');
-    await page.waitForSelector('.status-message:has-text("ドロップ")');
     await page.click('.status-button');
     await page.waitForSelector('.status-message:has-text("設定を読み直しました")');
     await shot(page, '10-status-reloaded');
@@ -179,6 +177,62 @@ try {
     await shot(page, '28-delete-confirm');
     await page.click('.dialog .btn.primary');
     await page.waitForSelector('.status-message:has-text("ごみ箱に移動しました")');
+    await context.close();
+  }
+
+  {
+    // Opening and tools: the row menu with its tools submenu, the app menu, messages of several lines.
+    const { context, page } = await freshPage();
+    await page.goto(stub.url);
+    await page.click('.nav-item:has-text("見積書 2026")');
+    await page.waitForSelector('.row:has-text("単価表_2026.pdf")');
+    await page.click('.row:has-text("見積書_東都物産_v2.xlsx")');
+    await page.click('.row:has-text("単価表_2026.pdf")', { modifiers: ['Control'] });
+    await page.click('.row:has-text("単価表_2026.pdf")', { button: 'right' });
+    await page.hover('.menu-item:has-text("ツール")');
+    await page.waitForSelector('.menu.submenu');
+    await shot(page, '40-row-menu-tools');
+    await page.click('.submenu .menu-item:has-text("PDF に変換")');
+    await page.waitForSelector('.dialog');
+    await shot(page, '41-tool-failed');
+    await page.keyboard.press('Escape');
+
+    await page.click('.list-body', { position: { x: 400, y: 560 }, button: 'right' });
+    await shot(page, '42-empty-area-menu');
+    await page.click('.menu-item:has-text("ピルモで開く")');
+    await page.waitForSelector('.dialog.wide');
+    await shot(page, '43-pilmo-not-found');
+    await page.keyboard.press('Escape');
+
+    await page.click('.toolbtn[aria-label="その他"]');
+    await shot(page, '44-app-menu');
+    await page.click('.menu-item:has-text("設定ファイルを開く")');
+    await page.waitForSelector('.status-message:has-text("設定ファイル")');
+
+    await page.dblclick('.row:has-text("見積関連_旧版.zip")');
+    await page.waitForSelector('.dialog');
+    await shot(page, '45-open-failed');
+    await page.keyboard.press('Escape');
+    await context.close();
+  }
+
+  {
+    // Files dropped on the window: into the folder on screen (a clash asks), then onto a folder row.
+    const { context, page } = await freshPage();
+    await page.goto(stub.url);
+    await page.click('.nav-item:has-text("見積書 2026")');
+    await page.waitForSelector('.row:has-text("手順書.txt")');
+    await post('/dev/emit', `qxDropIn(["/home/tanaka/メモ.txt","/home/tanaka/住所録.xlsx"],false)`);
+    await page.waitForSelector('.status-message:has-text("コピーしました")');
+    await shot(page, '46-dropped-copied');
+    await post('/dev/emit', `qxDropIn(["/home/tanaka/メモ.txt"],false)`);
+    await page.waitForSelector('.dialog-title:has-text("同じ名前")');
+    await shot(page, '47-drop-clash');
+    await page.click('.dialog .btn:has-text("キャンセル")');
+    await page.locator('.row:has-text("02_東都物産")').dispatchEvent('drop');
+    await post('/dev/emit', `qxDropIn(["${'/mnt/share/営業部/見積書/2026年度'}/手順書.txt"],true)`);
+    await page.waitForSelector('.status-message:has-text("移動しました")');
+    await shot(page, '48-inner-drop-moved');
     await context.close();
   }
 

@@ -42,7 +42,7 @@ function baseSettings() {
     home: HOME,
     timeout: 10,
     show_hidden: false,
-    tools: [],
+    tools: ['WinMerge で比較', 'PDF に変換', 'ファイル名を一覧にコピー'],
     shellmenu: [],
     lock_mode: 0,
     lock_max: 0,
@@ -197,6 +197,13 @@ export async function startStub(opts = {}) {
     }
   };
 
+  // The desktop's clipboard as the program would see it.
+  let systemClip = { paths: [], mode: 'copy' };
+  const launched = (what) => {
+    process.stderr.write(`[stub] ${what}\n`);
+    return '';
+  };
+
   const favAnswer = (error = '') => ({ ok: error === '', error, favorites: settings.favorites.map((f) => ({ ...f })) });
 
   const methods = {
@@ -318,6 +325,26 @@ export async function startStub(opts = {}) {
       for (const p of paths) if (!removeEntry(p)) missing.push(baseOf(p));
       return missing.length ? `次の項目が見つかりませんでした：\n${missing.join('\n')}` : '';
     },
+    open_item: (path) => (/\.(exe|msi)$/i.test(path) ? launched(`explorer ${path}`) : /\.zip$/i.test(path) ? `開けませんでした（ShellExecute=31 / 関連付けられたアプリがありません）` : launched(`open ${path}`)),
+    open_in_editor: (paths) => launched(`editor ${paths.join(' ')}`),
+    open_pilmo: (folder) =>
+      `ピルモが見つかりません。\n設定ファイルの [programs] の pilmo に、ピルモのプログラムかスクリプトの場所を書いてください。\n探した場所:\n/home/tanaka/tools/ピルモ/ピルモ\n/opt/Q08_ピルモ/pilmo_app`,
+    run_tool: (index, paths, folder) => {
+      if (index === 1) return `"/opt/pdfconv/bin/pdfconv" "${paths.join('" "')}"\n  → No such file or directory`;
+      return launched(`tool ${index} in ${folder}: ${paths.join(' ')}`);
+    },
+    reveal_terminal: (folder) => launched(`terminal in ${folder}`),
+    open_ini: () => launched(`editor ${settings.ini}`),
+    clip_set: (paths, mode) => {
+      systemClip = { paths: [...paths], mode: mode === 'move' ? 'move' : 'copy' };
+      return '';
+    },
+    clip_get: () => ({ ...systemClip, paths: [...systemClip.paths] }),
+    clip_clear: () => {
+      systemClip = { paths: [], mode: 'copy' };
+      return '';
+    },
+    drag_out: (paths) => `外へのドラッグを始められません: ブラウザーでは使えません（${paths.length} 個）`,
     paste_conflicts: async (paths, dest) => {
       const rows = dirOf(dest) ?? [];
       return paths.map(baseOf).filter((n) => rows.some((r) => r.name === n));

@@ -124,6 +124,33 @@ export interface Api {
   delete(paths: string[]): Promise<string>;
   pasteConflicts(paths: string[], dest: string, mode: 'copy' | 'move'): Promise<string[]>;
   paste(paths: string[], dest: string, mode: 'copy' | 'move', same: 'rename' | 'overwrite'): Promise<{ done: number; errors: string[] }>;
+  // Starting other programs: each answers "" or a message for the user.
+  openItem(path: string): Promise<string>;
+  openInEditor(paths: string[]): Promise<string>;
+  openPilmo(folder: string): Promise<string>;
+  runTool(index: number, paths: string[], folder: string): Promise<string>;
+  revealTerminal(folder: string): Promise<string>;
+  openIni(): Promise<string>;
+  // The system clipboard and dragging files out of the window.
+  clipSet(paths: string[], mode: 'copy' | 'move'): Promise<string>;
+  clipGet(): Promise<ClipAnswer>;
+  clipClear(): Promise<string>;
+  dragOut(paths: string[]): Promise<string>;
+}
+
+export interface ClipAnswer {
+  paths: string[];
+  mode: 'copy' | 'move';
+  /** Present when the clipboard could not be read at all. */
+  err?: string;
+}
+
+export function toClipAnswer(v: unknown): ClipAnswer {
+  const r = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
+  const out: ClipAnswer = { paths: strList(r.paths), mode: r.mode === 'move' ? 'move' : 'copy' };
+  if (typeof r.err === 'string') out.err = r.err;
+  else if (!Array.isArray(r.paths)) out.err = 'クリップボードの答えを読み取れません';
+  return out;
 }
 
 /** "" means done; anything else is the program's message for the user. */
@@ -152,5 +179,15 @@ export function createApi(client: Client): Api {
     delete: async (paths) => message(await client.call('delete', paths)),
     pasteConflicts: async (paths, dest, mode) => strList(await client.call('paste_conflicts', paths, dest, mode)),
     paste: async (paths, dest, mode, same) => toPasteResult(await client.call('paste', paths, dest, mode, same)),
+    openItem: async (path) => message(await client.call('open_item', path)),
+    openInEditor: async (paths) => message(await client.call('open_in_editor', paths)),
+    openPilmo: async (folder) => message(await client.call('open_pilmo', folder)),
+    runTool: async (index, paths, folder) => message(await client.call('run_tool', index, paths, folder)),
+    revealTerminal: async (folder) => message(await client.call('reveal_terminal', folder)),
+    openIni: async () => message(await client.call('open_ini')),
+    clipSet: async (paths, mode) => message(await client.call('clip_set', paths, mode)),
+    clipGet: async () => toClipAnswer(await client.call('clip_get')),
+    clipClear: async () => message(await client.call('clip_clear')),
+    dragOut: async (paths) => message(await client.call('drag_out', paths)),
   };
 }

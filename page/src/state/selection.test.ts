@@ -3,6 +3,7 @@ import {
   clickRow,
   moveBy,
   NO_SELECTION,
+  pressRow,
   reconcile,
   rightClickRow,
   selectAll,
@@ -130,5 +131,19 @@ describe('after a refresh', () => {
   it('keeps positions inside a shorter list', () => {
     const s = reconcile(sel([], 5), ['a', 'b'], names);
     expect(s.focus).toBe(1);
+  });
+});
+
+describe('pressing on a row, before any drag', () => {
+  it.each([
+    ['inside a larger selection: it stays until release', sel(['b', 'c', 'd'], 3), 2, none, ['b', 'c', 'd'], true],
+    ['on an unselected row: selects it at once', sel(['b', 'c'], 2), 4, none, ['e'], false],
+    ['on the only selected row: nothing to wait for', sel(['c'], 2), 2, none, ['c'], false],
+    ['with Ctrl inside the selection: toggles at once', sel(['b', 'c'], 2), 1, ctrl, ['c'], false],
+  ] as const)('%s', (_, start, i, m, want, release) => {
+    const r = pressRow(start, names, i, m);
+    expect(picked(r.sel)).toEqual(want);
+    expect(r.sel.focus).toBe(i);
+    expect(r.release).toBe(release);
   });
 });

@@ -45,6 +45,17 @@ export function clickRow(s: Selection, names: readonly string[], i: number, m: M
   return selectOnly(names, i);
 }
 
+/**
+ * Pressing the left button. On a row that is part of a larger selection the
+ * selection stays, so that the whole of it can be dragged; it narrows to that
+ * row only when the button comes up without a drag (release = true).
+ */
+export function pressRow(s: Selection, names: readonly string[], i: number, m: Mods): { sel: Selection; release: boolean } {
+  const inside = i >= 0 && i < names.length && s.selected.has(names[i]) && s.selected.size > 1;
+  if (inside && !m.ctrl && !m.shift) return { sel: { ...s, focus: i, anchor: i }, release: true };
+  return { sel: clickRow(s, names, i, m), release: false };
+}
+
 /** A right click keeps a selection it lands in, so the menu acts on all of it. */
 export function rightClickRow(s: Selection, names: readonly string[], i: number): Selection {
   if (i >= 0 && i < names.length && s.selected.has(names[i])) return { ...s, focus: i };

@@ -11,14 +11,13 @@ import {
   deleteQuestion,
   nameProblem,
   newFolderName,
-  pasteMessage,
   pathsOf,
-  runPaste,
   toFolderSize,
   windowsStyle,
   type InternalClipboard,
   type SameName,
 } from '../state/fileops';
+import { planDrop, type DropTarget } from '../state/transfer';
 import { formatSize, listingFromAnswer, listingFromError, type Listing, type SortKey } from '../state/listing';
 import { autoRefreshAllowed, LoadTracker } from '../state/loads';
 import { PREFS_KEY, readPrefs, type Prefs } from '../state/prefs';
@@ -42,6 +41,10 @@ import {
   type TabsState,
 } from '../state/tabs';
 import { Dialog, type DialogRequest } from './Dialog';
+import { useDropZone } from './dropZone';
+import { folderItems, iniItem, openItems } from './launchMenu';
+import { createTransfers, type TransferDeps } from './transfers';
+import { useOpening } from './useOpening';
 import { FileList, type ListSelection, type RevealRequest } from './FileList';
 import {
   IconCopy,
@@ -84,7 +87,7 @@ function isTextField(el: EventTarget | null): boolean {
   return el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.isContentEditable;
 }
 
-export function App({ api, loopback }: { api: Api; loopback: boolean }) {
+export function App({ api }: { api: Api; loopback: boolean }) {
   const [settings, setSettings] = useState<Settings | null>(null);
   const [connError, setConnError] = useState<string | null>(null);
   const [favorites, setFavorites] = useState<Place[]>([]);
@@ -98,6 +101,8 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
   const [message, setMessage] = useState<StatusMessage | null>(null);
   const [selection, setSelection] = useState<ListSelection>({ count: 0, bytes: 0, files: 0, items: [], focused: null });
   const [clip, setClip] = useState<InternalClipboard | null>(null);
+  const clipRef = useRef(clip);
+  clipRef.current = clip;
   const [renaming, setRenaming] = useState<{ folder: string; name: string } | null>(null);
   const [revealReq, setRevealReq] = useState<{ path: string; req: RevealRequest } | null>(null);
   // Folder sizes worked out on request, by full path.
@@ -114,6 +119,15 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
   const tabsRef = useRef(tabs);
   tabsRef.current = tabs;
   const blockers = useRef({ dialog: false, renaming: false });
+  const dialogRef = useRef<DialogRequest | null>(null);
+  dialogRef.current = dialog;
+  const dialogWaiters = useRef<(() => void)[]>([]);
+  // The folder row files were last dropped on, for the program's qxDropIn that follows.
+  const dropTarget = useRef<DropTarget | null>(null);
+  const pathRef = useRef('');
+  // Both get their collaborators afresh from each render through these refs.
+  const transferDeps = useRef<TransferDeps | null>(null);
+  const [transfers] = useState(() => createTransfers(() => transferDeps.current!));
   const revealSeq = useRef(0);
   // Folders the user went to; each is reported to the recent list once it opened.
   const toReport = useRef(new Set<string>());
@@ -125,6 +139,7 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
 
   const tab = activeTab(tabs);
   const path = currentPath(tab);
+  pathRef.current = path;
   const tabListing = tab ? listings[tab.id] : undefined;
   const listing = tabListing && samePath(tabListing.req, path) ? tabListing.listing : null;
 
@@ -318,7 +333,11 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
         const target = p || startOf(settingsRef.current);
         if (target) openInNewTab(target, true, true);
       },
-      dropIn: (paths) => say(`${paths.length} 個の項目がドロップされました`),
+      dropIn: (paths, inner) => {
+        const plan = planDrop(paths, inner, pathRef.current, dropTarget.current, Date.now());
+        dropTarget.current = null;
+        if (plan) void transfers.drop(plan);
+      },
     });
     setTabs((t) => {
       const start = startOf(settingsRef.current);
@@ -472,6 +491,37 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
   const selectedNames = () => selection.items.map((i) => i.name);
   const failed = (title: string, message: string) => setDialog({ kind: 'alert', tone: 'warning', title, message });
 
+  transferDeps.current = {
+    api,
+    internal: () => clipRef.current,
+    setInternal: (c) => {
+      clipRef.current = c;
+      setClip(c);
+    },
+    ask: (clashes, verb) => askSameNames(clashes, verb),
+    dialogFree: () =>
+      dialogRef.current === null ? Promise.resolve() : new Promise<void>((ok) => dialogWaiters.current.push(ok)),
+    dialogOpen: () => dialogRef.current !== null,
+    reload: (folders) => {
+      const unique = folders.filter((f, i) => folders.findIndex((g) => samePath(g, f)) === i);
+      return Promise.all(unique.map(reloadFolder));
+    },
+    reveal: revealIn,
+    say,
+    failed,
+    log: (msg) => void api.jslog(msg).catch(() => {}),
+  };
+  const { launcher, openPicked, launchActions, entriesFor, dragOut } = useOpening({
+    api,
+    path,
+    tools: settings?.tools ?? [],
+    say,
+    alert: failed,
+    setDialog,
+    openHere,
+    openInNewTab,
+  });
+
   const newFolder = async () => {
     if (!okListing || !path) return;
     const folder = path;
@@ -553,42 +603,33 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
   const toClipboard = (mode: 'copy' | 'move') => {
     if (!path || selection.items.length === 0) return;
     const names = selectedNames();
-    setClip({ mode, paths: pathsOf(path, names) });
     const what = names.length === 1 ? `「${names[0]}」` : `${names.length} 個の項目`;
-    say(mode === 'copy' ? `${what}をコピーしました` : `${what}を切り取りました`);
+    const done = mode === 'copy' ? `${what}をコピーしました` : `${what}を切り取りました`;
+    say(done);
+    void transfers.toClipboard(pathsOf(path, names), mode).then((answer) => {
+      // Our own copy still pastes here; only other programs cannot have it.
+      if (answer !== '') say(`${done}（他のアプリには貼り付けられません：${answer}）`);
+    });
   };
 
-  const askSameNames = (clashes: string[]) =>
+  const askSameNames = (clashes: string[], verb: string) =>
     new Promise<SameName | null>((resolve) =>
       setDialog({
         kind: 'choice',
         title: '同じ名前の項目があります',
-        message: `貼り付け先に同じ名前の項目が ${clashes.length} 個あります。どうしますか？`,
+        message: `${verb}先に同じ名前の項目が ${clashes.length} 個あります。どうしますか？`,
         list: clashes,
         choices: [
-          { label: '番号を付けて貼り付け', value: 'rename', primary: true },
+          { label: `番号を付けて${verb}`, value: 'rename', primary: true },
           { label: '上書き', value: 'overwrite', danger: true },
         ],
         onChoose: (v) => resolve(v === 'rename' || v === 'overwrite' ? v : null),
       }),
     );
 
-  const pasteHere = async () => {
-    if (!clip || !path || !okListing) return;
-    const dest = path;
-    try {
-      const out = await runPaste(api, clip, dest, askSameNames);
-      if (out.kind === 'cancelled') return;
-      setClip(out.clipboard);
-      await Promise.all([reloadFolder(dest), ...out.sources.filter((s) => !samePath(s, dest)).map(reloadFolder)]);
-      const m = pasteMessage(out.result);
-      if (m.tone === 'error') failed('貼り付けできなかった項目があります', m.text);
-      else say(m.text, 'ok');
-      const pasted = clip.paths.map((p) => folderName(p));
-      revealIn(dest, pasted);
-    } catch (e) {
-      failed('貼り付けできませんでした', errorText(e));
-    }
+  const pasteHere = () => {
+    if (!path || !okListing) return;
+    void transfers.paste(path);
   };
 
   const computeSize = async (target?: DirItem) => {
@@ -627,7 +668,7 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
       case 'copy':
         return toClipboard('copy');
       case 'paste':
-        return void pasteHere();
+        return pasteHere();
       case 'rename':
         return startRename();
       case 'delete':
@@ -652,7 +693,7 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
     canCreate: !!okListing,
     hasSelection: !!okListing && selection.count > 0,
     single: !!okListing && selection.count === 1,
-    canPaste: !!okListing && !!clip,
+    canPaste: !!okListing,
     canSize: !!okListing && (selection.count === 0 || (selection.count === 1 && selection.items[0]?.dir === true)),
   };
 
@@ -740,9 +781,13 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
     if (!path) return;
     const okHere = listing?.kind === 'ok';
     if (!item) {
+      const launch = folderItems(entriesFor([]), launchActions([]), true);
       openMenu(x, y, [
         { label: '新しいフォルダー', icon: <IconNewFolder />, shortcut: 'Ctrl+Shift+N', disabled: !okHere, action: () => void newFolder() },
-        { label: '貼り付け', icon: <IconPaste />, shortcut: 'Ctrl+V', disabled: !okHere || !clip, action: () => void pasteHere() },
+        // Whether the system clipboard holds files is only known by asking; a paste with nothing says so.
+        { label: '貼り付け', icon: <IconPaste />, shortcut: 'Ctrl+V', disabled: !okHere, action: pasteHere },
+        { separator: true },
+        ...launch,
         { separator: true },
         { label: '最新の情報に更新', icon: <IconRefresh />, shortcut: 'F5', action: refresh },
         { label: '隠しファイルを表示', icon: <IconEye />, checked: showHidden, action: toggleHidden },
@@ -755,20 +800,17 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
     }
     const full = joinPath(path, item.name);
     const many = selected.length > 1 ? selected.map((s) => joinPath(path, s.name)) : [full];
-    const items: MenuItem[] = [];
-    if (selected.length <= 1) {
-      items.push(
-        item.dir
-          ? { label: '開く', icon: <IconFolder />, shortcut: 'Enter', action: () => openHere(full) }
-          : { label: '開く', icon: <IconFolder />, shortcut: 'Enter', action: () => onOpenItem(item, false) },
-      );
-      if (item.dir) items.push({ label: '新しいタブで開く', icon: <IconPlus />, action: () => openInNewTab(full) });
-      items.push({ separator: true });
-    }
+    const picked: DirItem[] = selected.length > 0 ? selected : [item];
+    const entries = entriesFor(picked);
+    const actions = launchActions(picked);
+    const [openEntry, editorEntry] = openItems(entries, actions);
+    const items: MenuItem[] = [openEntry];
+    if (item.dir && selected.length <= 1) items.push({ label: '新しいタブで開く', icon: <IconPlus />, action: () => openInNewTab(full) });
+    items.push(editorEntry, ...folderItems(entries, actions, false), { separator: true });
     items.push(
       { label: '切り取り', icon: <IconCut />, shortcut: 'Ctrl+X', action: () => toClipboard('move') },
       { label: 'コピー', icon: <IconCopy />, shortcut: 'Ctrl+C', action: () => toClipboard('copy') },
-      { label: '貼り付け', icon: <IconPaste />, shortcut: 'Ctrl+V', disabled: !clip, action: () => void pasteHere() },
+      { label: '貼り付け', icon: <IconPaste />, shortcut: 'Ctrl+V', disabled: !okHere, action: pasteHere },
       { separator: true },
       { label: '名前の変更', icon: <IconRename />, shortcut: 'F2', disabled: selected.length > 1, action: startRename },
       { label: '削除', icon: <IconTrash />, shortcut: 'Delete', danger: true, action: deleteSelected },
@@ -809,6 +851,9 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
           { label: '新しいタブ', icon: <IconPlus />, shortcut: 'Ctrl+T', action: newTab },
           { label: '隠しファイルを表示', icon: <IconEye />, checked: showHidden, action: toggleHidden },
           { separator: true },
+          ...folderItems(entriesFor(selection.items), launchActions(selection.items), true),
+          { separator: true },
+          iniItem(() => void launcher.ini(settingsRef.current?.ini ?? '')),
           { label: '設定を読み直す', icon: <IconSettings />, action: reloadSettings },
           { label: 'バージョン情報', icon: <IconInfo />, action: showAbout },
         ],
@@ -865,9 +910,10 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
     const inList = !!listRef.current?.contains(e.target as Node) || e.target === document.body;
     let handled = true;
     if (ctrl && e.shiftKey && !e.altKey && e.code === 'KeyN') void newFolder();
+    else if (inList && ctrl && e.shiftKey && !e.altKey && e.code === 'KeyE') launchActions(selection.items).editor();
     else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyC') toClipboard('copy');
     else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyX') toClipboard('move');
-    else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyV') void pasteHere();
+    else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyV') pasteHere();
     else if (inList && !ctrl && !e.altKey && e.key === 'Delete') deleteSelected();
     else if (inList && !ctrl && !e.altKey && e.key === 'F2') startRename();
     else if (ctrl && !e.altKey && e.key === 'Tab') setTabs((t) => cycleTab(t, e.shiftKey ? -1 : 1));
@@ -912,23 +958,24 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
       if (e.button === 3) historyMove(goBack);
       else if (e.button === 4) historyMove(goForward);
     };
-    // In a browser a dropped file would replace the page; the desktop program handles drops itself.
-    const onDrag = (e: DragEvent) => {
-      if (loopback && e.dataTransfer?.types.includes('Files')) e.preventDefault();
-    };
     window.addEventListener('keydown', onKey);
     document.addEventListener('contextmenu', onContext);
     window.addEventListener('mouseup', onMouseUp);
-    window.addEventListener('dragover', onDrag);
-    window.addEventListener('drop', onDrag);
     return () => {
       window.removeEventListener('keydown', onKey);
       document.removeEventListener('contextmenu', onContext);
       window.removeEventListener('mouseup', onMouseUp);
-      window.removeEventListener('dragover', onDrag);
-      window.removeEventListener('drop', onDrag);
     };
   }, []);
+
+  useDropZone(
+    () => pathRef.current,
+    (t) => (dropTarget.current = t),
+  );
+
+  useEffect(() => {
+    if (dialog === null) for (const ok of dialogWaiters.current.splice(0)) ok();
+  }, [dialog]);
 
   // ---- sidebar splitter ---------------------------------------------------
 
@@ -957,10 +1004,10 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
   const onOpenItem = (item: DirItem, newTabWanted: boolean) => {
     if (!path) return;
     const full = joinPath(path, item.name);
-    if (item.dir) {
-      if (newTabWanted) openInNewTab(full, settingsRef.current?.middle_front ?? false);
-      else openHere(full);
-    } else say(`「${item.name}」を開く機能は次の版で使えるようになります`);
+    if (item.dir && newTabWanted) openInNewTab(full, settingsRef.current?.middle_front ?? false);
+    // Enter on a row of a larger selection opens all of it, as in Explorer.
+    else if (selection.items.length > 1 && selection.items.some((s) => s.name === item.name)) openPicked(selection.items);
+    else openPicked([item]);
   };
 
   const summary = useMemo(() => {
@@ -1072,6 +1119,7 @@ export function App({ api, loopback }: { api: Api; loopback: boolean }) {
             onRetry={refresh}
             onMenu={onListMenu}
             onSelection={setSelection}
+            onDragOut={dragOut}
           />
         </div>
       </div>

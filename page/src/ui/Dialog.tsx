@@ -91,7 +91,7 @@ export function Dialog({ request, onClose }: { request: DialogRequest; onClose: 
     <div class="dialog-backdrop" onMouseDown={(e) => e.target === e.currentTarget && e.preventDefault()}>
       <div
         ref={boxRef}
-        class="dialog"
+        class={`dialog${request.kind === 'alert' && request.message.includes('\n') ? ' wide' : ''}`}
         role={request.kind === 'prompt' ? 'dialog' : 'alertdialog'}
         aria-modal="true"
         aria-labelledby="dialog-title"

@@ -12,10 +12,10 @@ import {
   type SortOrder,
 } from '../state/listing';
 import {
-  clickRow,
   isMoveKey,
   moveBy,
   NO_SELECTION,
+  pressRow,
   reconcile,
   rightClickRow,
   selectAll,
@@ -63,7 +63,12 @@ export interface FileListProps {
   onRetry: () => void;
   onMenu: (x: number, y: number, target: DirItem | null, selected: DirItem[]) => void;
   onSelection: (sel: ListSelection) => void;
+  /** The button went down on a row and moved: these rows are to be dragged out of the window. */
+  onDragOut: (names: string[]) => void;
 }
+
+/** How far the pointer moves with the button held before a press becomes a drag, as the desktop's own threshold. */
+const DRAG_START_PX = 5;
 
 // Must match --row-h in the style sheet: the list positions rows by it.
 export const ROW_H = 24;
@@ -226,7 +231,10 @@ export function FileList(p: FileListProps) {
     setSel({ selected: new Set(idx.map((i) => names[i])), focus: idx[0], anchor: idx[0] });
   }, [names, p.reveal]);
 
-  useEffect(() => {
+  // Reported before the browser takes the next event: a key pressed right
+  // after a click (Ctrl+C, Delete, F2) must act on the row just clicked, not on
+  // the selection from before it, which an effect run after painting would leave.
+  useLayoutEffect(() => {
     let bytes = 0;
     let files = 0;
     const chosen: DirItem[] = [];
@@ -256,14 +264,52 @@ export function FileList(p: FileListProps) {
 
   const mods = (e: MouseEvent | KeyboardEvent) => ({ ctrl: e.ctrlKey || e.metaKey, shift: e.shiftKey });
 
+  // A press on a row that may become a drag out of the window.
+  const press = useRef<{ x: number; y: number; i: number; release: boolean; dragged: boolean } | null>(null);
+  const latest = useRef({ sel, names, onDragOut: p.onDragOut });
+  latest.current = { sel, names, onDragOut: p.onDragOut };
+
   const onRowMouseDown = (e: MouseEvent, i: number) => {
     if (e.button === 1) {
       e.preventDefault();
       return;
     }
     if (e.button === 2) setSel((s) => rightClickRow(s, names, i));
-    else if (e.button === 0) setSel((s) => clickRow(s, names, i, mods(e)));
+    else if (e.button === 0) {
+      const r = pressRow(sel, names, i, mods(e));
+      setSel(r.sel);
+      press.current = { x: e.clientX, y: e.clientY, i, release: r.release, dragged: false };
+    }
   };
+
+  useEffect(() => {
+    const move = (e: MouseEvent) => {
+      const pr = press.current;
+      if (!pr || pr.dragged) return;
+      if ((e.buttons & 1) === 0) {
+        press.current = null;
+        return;
+      }
+      if (Math.abs(e.clientX - pr.x) < DRAG_START_PX && Math.abs(e.clientY - pr.y) < DRAG_START_PX) return;
+      pr.dragged = true;
+      const { sel: s, names: n, onDragOut } = latest.current;
+      const name = n[pr.i];
+      if (name === undefined) return;
+      // The selection in screen order when the pressed row is part of it, else that row alone.
+      onDragOut(s.selected.has(name) ? n.filter((x) => s.selected.has(x)) : [name]);
+    };
+    const up = () => {
+      const pr = press.current;
+      press.current = null;
+      if (pr && pr.release && !pr.dragged) setSel(selectOnly(latest.current.names, pr.i));
+    };
+    window.addEventListener('mousemove', move);
+    window.addEventListener('mouseup', up);
+    return () => {
+      window.removeEventListener('mousemove', move);
+      window.removeEventListener('mouseup', up);
+    };
+  }, []);
 
   const selectedItems = () => items.filter((it) => sel.selected.has(it.name));
 
@@ -349,6 +395,8 @@ export function FileList(p: FileListProps) {
         key={it.name}
         id={`row-${i}`}
         data-row={i}
+        data-name={it.name}
+        data-dir={it.dir ? '1' : undefined}
         class={cls}
         style={{ top: `${i * ROW_H}px` }}
         role="option"
@@ -417,6 +465,8 @@ export function FileList(p: FileListProps) {
         aria-multiselectable="true"
         aria-activedescendant={showRows && sel.focus >= win.start && sel.focus < win.end ? `row-${sel.focus}` : undefined}
         onKeyDown={onKeyDown}
+        // Rows leave the window through the program's own drag; the page's would carry only text.
+        onDragStart={(e) => e.preventDefault()}
         onScroll={(e) => {
           const el = e.currentTarget as HTMLDivElement;
           setView({ top: el.scrollTop, height: el.clientHeight });

@@ -1,6 +1,6 @@
 import type { JSX } from 'preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { IconCheck } from './icons';
+import { IconCheck, IconChevronRight } from './icons';
 
 export interface MenuItem {
   label?: string;
@@ -11,6 +11,8 @@ export interface MenuItem {
   danger?: boolean;
   separator?: boolean;
   action?: () => void;
+  /** Entries of a submenu that opens beside this one. */
+  submenu?: MenuItem[];
 }
 
 export interface MenuRequest {
@@ -27,9 +29,25 @@ export function menuBelow(el: HTMLElement, items: MenuItem[], alignRight = false
   return { x: alignRight ? r.right : r.left, y: r.bottom + 2, items, returnFocus: el };
 }
 
-export function Menu({ request, onClose }: { request: MenuRequest; onClose: (restoreFocus: boolean) => void }) {
+const ENABLED = '[role="menuitem"]:not([aria-disabled="true"])';
+
+interface LevelProps {
+  items: MenuItem[];
+  x: number;
+  y: number;
+  /** For a submenu: the left edge of its parent, where it goes when there is no room on the right. */
+  flipX?: number;
+  focusFirst: boolean;
+  onChoose: (item: MenuItem) => void;
+  onCancel: () => void;
+  /** A submenu hands the keyboard back to its parent. */
+  onBack?: () => void;
+}
+
+function Level(p: LevelProps) {
   const ref = useRef<HTMLDivElement>(null);
-  const [pos, setPos] = useState({ x: request.x, y: request.y, ready: false });
+  const [pos, setPos] = useState({ x: p.x, y: p.y, ready: false });
+  const [sub, setSub] = useState<{ at: number; x: number; y: number; flipX: number; focus: boolean } | null>(null);
 
   useLayoutEffect(() => {
     const el = ref.current;
@@ -38,14 +56,131 @@ export function Menu({ request, onClose }: { request: MenuRequest; onClose: (res
     const h = el.offsetHeight;
     const vw = window.innerWidth;
     const vh = window.innerHeight;
-    let x = request.x;
-    let y = request.y;
-    if (x + w > vw - 4) x = Math.max(4, vw - w - 4);
-    if (y + h > vh - 4) y = Math.max(4, request.y - h);
+    let x = p.x;
+    let y = p.y;
+    if (x + w > vw - 4) x = p.flipX !== undefined ? Math.max(4, p.flipX - w) : Math.max(4, vw - w - 4);
+    if (y + h > vh - 4) y = Math.max(4, p.flipX !== undefined ? vh - h - 4 : p.y - h);
     setPos({ x, y, ready: true });
-    const first = el.querySelector<HTMLElement>('[role="menuitem"]:not([aria-disabled="true"])');
-    first?.focus();
-  }, [request]);
+    if (p.focusFirst) el.querySelector<HTMLElement>(ENABLED)?.focus();
+  }, [p.items, p.x, p.y]);
+
+  const openSub = (i: number, el: HTMLElement, focus: boolean) => {
+    const r = el.getBoundingClientRect();
+    setSub({ at: i, x: r.right + 2, y: r.top - 5, flipX: r.left - 2, focus });
+  };
+
+  const onKeyDown = (e: KeyboardEvent) => {
+    const el = ref.current;
+    if (!el) return;
+    const entries = Array.from(el.querySelectorAll<HTMLElement>(`:scope > ${ENABLED}`));
+    const active = document.activeElement as HTMLElement;
+    const at = entries.indexOf(active);
+    const move = (i: number) => entries[(i + entries.length) % entries.length]?.focus();
+    const item = at >= 0 ? p.items[Number(active.dataset.index)] : undefined;
+    switch (e.key) {
+      case 'ArrowDown':
+        move(at + 1);
+        break;
+      case 'ArrowUp':
+        move(at < 0 ? entries.length - 1 : at - 1);
+        break;
+      case 'Home':
+        move(0);
+        break;
+      case 'End':
+        move(entries.length - 1);
+        break;
+      case 'ArrowRight':
+        if (item?.submenu) openSub(Number(active.dataset.index), active, true);
+        break;
+      case 'ArrowLeft':
+        if (!p.onBack) return;
+        p.onBack();
+        break;
+      case 'Escape':
+        if (p.onBack) p.onBack();
+        else p.onCancel();
+        break;
+      case 'Tab':
+        p.onCancel();
+        break;
+      case 'Enter':
+      case ' ':
+        if (!item) return;
+        if (item.submenu) openSub(Number(active.dataset.index), active, true);
+        else p.onChoose(item);
+        break;
+      default:
+        return;
+    }
+    e.preventDefault();
+    e.stopPropagation();
+  };
+
+  const backToParent = () => {
+    const at = sub?.at;
+    setSub(null);
+    if (at !== undefined) ref.current?.querySelector<HTMLElement>(`:scope > [data-index="${at}"]`)?.focus();
+  };
+
+  const subItems = sub ? p.items[sub.at]?.submenu : undefined;
+  return (
+    <div
+      ref={ref}
+      class={`menu${p.onBack ? ' submenu' : ''}`}
+      role="menu"
+      style={{ left: `${pos.x}px`, top: `${pos.y}px`, visibility: pos.ready ? 'visible' : 'hidden' }}
+      onKeyDown={onKeyDown}
+      onContextMenu={(e) => e.preventDefault()}
+    >
+      {p.items.map((item, i) =>
+        item.separator ? (
+          <div key={i} class="menu-sep" role="separator" />
+        ) : (
+          <div
+            key={i}
+            data-index={i}
+            class={`menu-item${item.danger ? ' danger' : ''}${sub?.at === i ? ' open' : ''}`}
+            role="menuitem"
+            tabIndex={-1}
+            aria-disabled={item.disabled ? 'true' : undefined}
+            aria-haspopup={item.submenu ? 'menu' : undefined}
+            aria-expanded={item.submenu ? sub?.at === i : undefined}
+            onMouseEnter={(e) => {
+              if (item.submenu && !item.disabled) openSub(i, e.currentTarget as HTMLElement, false);
+              else if (sub) setSub(null);
+            }}
+            onClick={(e) => {
+              if (item.disabled) return;
+              if (item.submenu) openSub(i, e.currentTarget as HTMLElement, true);
+              else p.onChoose(item);
+            }}
+          >
+            <span class="menu-icon">{item.checked ? <IconCheck /> : item.icon}</span>
+            <span class="menu-label">{item.label}</span>
+            <span class="menu-shortcut">{item.submenu ? <IconChevronRight size={12} /> : item.shortcut ?? ''}</span>
+          </div>
+        ),
+      )}
+      {sub && subItems && (
+        <Level
+          key={sub.at}
+          items={subItems}
+          x={sub.x}
+          y={sub.y}
+          flipX={sub.flipX}
+          focusFirst={sub.focus}
+          onChoose={p.onChoose}
+          onCancel={p.onCancel}
+          onBack={backToParent}
+        />
+      )}
+    </div>
+  );
+}
+
+export function Menu({ request, onClose }: { request: MenuRequest; onClose: (restoreFocus: boolean) => void }) {
+  const ref = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
     const onDown = (e: MouseEvent) => {
@@ -63,75 +198,14 @@ export function Menu({ request, onClose }: { request: MenuRequest; onClose: (res
   }, [onClose]);
 
   const choose = (item: MenuItem) => {
-    if (item.disabled || item.separator) return;
+    if (item.disabled || item.separator || item.submenu) return;
     onClose(true);
     item.action?.();
   };
 
-  const onKeyDown = (e: KeyboardEvent) => {
-    const el = ref.current;
-    if (!el) return;
-    const entries = Array.from(el.querySelectorAll<HTMLElement>('[role="menuitem"]:not([aria-disabled="true"])'));
-    const at = entries.indexOf(document.activeElement as HTMLElement);
-    const move = (i: number) => entries[(i + entries.length) % entries.length]?.focus();
-    switch (e.key) {
-      case 'ArrowDown':
-        move(at + 1);
-        break;
-      case 'ArrowUp':
-        move(at < 0 ? entries.length - 1 : at - 1);
-        break;
-      case 'Home':
-        move(0);
-        break;
-      case 'End':
-        move(entries.length - 1);
-        break;
-      case 'Escape':
-      case 'Tab':
-        onClose(true);
-        break;
-      default:
-        return;
-    }
-    e.preventDefault();
-    e.stopPropagation();
-  };
-
   return (
-    <div
-      ref={ref}
-      class="menu"
-      role="menu"
-      style={{ left: `${pos.x}px`, top: `${pos.y}px`, visibility: pos.ready ? 'visible' : 'hidden' }}
-      onKeyDown={onKeyDown}
-      onContextMenu={(e) => e.preventDefault()}
-    >
-      {request.items.map((item, i) =>
-        item.separator ? (
-          <div key={i} class="menu-sep" role="separator" />
-        ) : (
-          <div
-            key={i}
-            class={`menu-item${item.danger ? ' danger' : ''}`}
-            role="menuitem"
-            tabIndex={-1}
-            aria-disabled={item.disabled ? 'true' : undefined}
-            onClick={() => choose(item)}
-            onKeyDown={(e) => {
-              if (e.key === 'Enter' || e.key === ' ') {
-                e.preventDefault();
-                e.stopPropagation();
-                choose(item);
-              }
-            }}
-          >
-            <span class="menu-icon">{item.checked ? <IconCheck /> : item.icon}</span>
-            <span class="menu-label">{item.label}</span>
-            <span class="menu-shortcut">{item.shortcut ?? ''}</span>
-          </div>
-        ),
-      )}
+    <div ref={ref} class="menu-root">
+      <Level items={request.items} x={request.x} y={request.y} focusFirst onChoose={choose} onCancel={() => onClose(true)} />
     </div>
   );
 }

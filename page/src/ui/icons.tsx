@@ -267,3 +267,32 @@ export const IconSize = (p: P) => (
     <path d="M10 1.5a4.5 4.5 0 0 1 4.5 4.5H10z" />
   </Stroke>
 );
+export const IconOpen = (p: P) => (
+  <Stroke {...p}>
+    <path d="M9 2.5h4.5V7M13.5 2.5 7.5 8.5" />
+    <path d="M12 9.5V13c0 .3-.2.5-.5.5H3c-.3 0-.5-.2-.5-.5V4.5c0-.3.2-.5.5-.5h3.5" />
+  </Stroke>
+);
+export const IconEditor = (p: P) => (
+  <Stroke {...p}>
+    <path d="M9.5 1.5H4c-.6 0-1 .4-1 1v11c0 .6.4 1 1 1h8c.6 0 1-.4 1-1V5z" />
+    <path d="M9.5 1.5V5H13M5.5 8h5M5.5 10.5h3.5" />
+  </Stroke>
+);
+export const IconTools = (p: P) => (
+  <Stroke {...p}>
+    <path d="M10.2 2.2a3 3 0 0 0-3.6 3.9L2.4 10.3a1.2 1.2 0 0 0 1.7 1.7l4.2-4.2a3 3 0 0 0 3.9-3.6L10.4 6 9 5.6 8.6 4.2z" />
+  </Stroke>
+);
+export const IconTerminal = (p: P) => (
+  <Stroke {...p}>
+    <rect x="1.5" y="2.5" width="13" height="11" rx="1.2" />
+    <path d="m4.5 6.5 2 1.8-2 1.8M8 10.5h3.5" />
+  </Stroke>
+);
+export const IconList = (p: P) => (
+  <Stroke {...p}>
+    <path d="M5.5 4h8M5.5 8h8M5.5 12h8" />
+    <path d="M2.5 4h.1M2.5 8h.1M2.5 12h.1" />
+  </Stroke>
+);
