@@ -6,11 +6,13 @@
 #include <gio/gio.h>
 
 #include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "common/file_io.h"
 #include "common/process.h"
 #include "files/shell_open.h"
 
@@ -65,6 +67,12 @@ std::string shell_open(const std::string& path, double wait_sec) {
     if (launch->error.empty()) return "";
     first = launch->error;
   }
+
+  // The fallback only reports whether it started, and it reports a missing
+  // item on a terminal nobody sees; a deleted file must not look opened.
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path_from_utf8(path), ec)))
+    return open_failed_message(first, "見つかりません");
 
   std::string second = start_process({"gio", "open", uri}, "");
   if (second.empty()) return "";

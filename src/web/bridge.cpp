@@ -1,5 +1,6 @@
 #include "web/bridge.h"
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -90,7 +91,12 @@ long long arg_int(const json& args, size_t i, long long fallback) {
   const json& v = at(args, i);
   if (v.is_null()) return fallback;
   if (v.is_number_integer()) return v.get<long long>();
-  if (v.is_number_float()) return static_cast<long long>(v.get<double>());
+  if (v.is_number_float()) {
+    // Converting NaN, infinity or a value beyond the range is undefined; a
+    // page could send any of them.
+    const double d = v.get<double>();
+    if (std::isfinite(d) && d > -9.2e18 && d < 9.2e18) return static_cast<long long>(d);
+  }
   wrong_type(i, "数");
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -28,6 +29,7 @@ TEST(Bridge, MissingOrNullArgumentsTakeTheirDefaults) {
       {json::array(), "名無し:3:t"},
       {json::array({"太郎"}), "太郎:3:t"},
       {json::array({"太郎", 7, false}), "太郎:7:f"},
+      {json::array({"太郎", 7.9}), "太郎:7:t"},
       {json::array({nullptr, nullptr, false}), "名無し:3:f"},
       {json::object(), "名無し:3:t"},  // not an array: no arguments at all
   };
@@ -45,7 +47,10 @@ TEST(Bridge, FailuresBecomeTheRejectionText) {
   EXPECT_EQ(thrown.error, "フォルダがありません");
 
   // Arguments of the wrong type fail the call, never the program.
-  for (const json& args : {json::array({42}), json::array({"a", "b"}), json::array({"a", 1, "x"})}) {
+  // Numbers that no whole number can hold are wrong too, not undefined.
+  for (const json& args : {json::array({42}), json::array({"a", "b"}), json::array({"a", 1, "x"}),
+                           json::array({"a", 1e300}), json::array({"a", -1e300}),
+                           json::array({"a", std::nan("")})}) {
     CallOutcome got = b.call("greet", args);
     EXPECT_EQ(got.kind, CallOutcome::Kind::failed) << args.dump();
     EXPECT_FALSE(got.error.empty());

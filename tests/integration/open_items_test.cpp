@@ -160,6 +160,13 @@ TEST_F(OpenItems, AnExecutableFileIsHandedToItsTypesApplicationNeverRun) {
   EXPECT_FALSE(marker_made());
 }
 
+TEST_F(OpenItems, AMissingFileIsReportedNotOpened) {
+  const std::string answer = shell_open(u8(root() / "work/消えた.txt"), 5.0);
+  EXPECT_EQ(answer.rfind("開けませんでした（", 0), 0u) << answer;
+  EXPECT_NE(answer.find("見つかりません"), std::string::npos) << answer;
+  EXPECT_TRUE(calls(0).empty());
+}
+
 TEST_F(OpenItems, OpenItemExpandsThePathFirst) {
   write_bytes(root() / "work/a.txt", "x\n");
   ScopedEnv var("ZELMO_WORK", u8(root() / "work"));
