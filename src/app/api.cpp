@@ -14,6 +14,7 @@
 #include "common/environment.h"
 #include "common/file_io.h"
 #include "common/text.h"
+#include "files/drag_out.h"
 #include "files/drives.h"
 #include "files/file_ops.h"
 #include "files/folder_size.h"
@@ -156,6 +157,7 @@ void Api::register_methods(Bridge& bridge) {
                  arg_string(a, 3, "rename"));
   });
   bridge.add("delete", [this](const json& a) { return json(delete_items(ctx_, arg_strings(a, 0))); });
+  register_drag_out(bridge, ctx_, [this] { return window(); });
 }
 
 }  // namespace zelmo
