@@ -98,6 +98,12 @@ TEST_F(DragOut, DroppedBackOnItsOwnWindowIsInner) {
   EXPECT_NE(log.find("[drop_in] 受け付け開始"), std::string::npos) << log;
   EXPECT_NE(log.find("[drag_out] 3 個"), std::string::npos) << log;
   EXPECT_NE(log.find("[drop_in] 3 個（アプリ内）"), std::string::npos) << log;
+
+  // Other programs only understand full paths.
+  (*window)->eval("settleTo('relative', zelmo.call('drag_out', ['報告書.xlsx']))");
+  EXPECT_EQ(setup.reports->wait("relative"),
+            (json{{"ok", true},
+                  {"value", "外へのドラッグを始められません: 完全なパスではありません: 報告書.xlsx"}}));
 }
 
 TEST_F(DragOut, OtherProgramsGetOnlyACopyAndLaterDropsAreForeign) {
