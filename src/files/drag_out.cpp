@@ -29,10 +29,10 @@ std::string drag_out(const AppContext& ctx, WebWindow* window,
 
 void register_drag_out(Bridge& bridge, const AppContext& ctx, std::function<WebWindow*()> window,
                        DragRecord& record, SecondsClock clock) {
-  bridge.add("drag_out", [&ctx, window = std::move(window), &record,
-                          clock = std::move(clock)](const json& a) {
-    return json(drag_out(ctx, window(), arg_strings(a, 0), record, clock));
-  });
+  bridge.add("drag_out",
+             [&ctx, window = std::move(window), &record, clock = std::move(clock)](const json& a) {
+               return json(drag_out(ctx, window(), arg_strings(a, 0), record, clock));
+             });
 }
 
 }  // namespace zelmo

@@ -18,12 +18,12 @@ namespace zelmo {
 // copy. Answers "" once the drag is on its way, or
 // "外へのドラッグを始められません: {error}".
 std::string drag_out(const AppContext& ctx, WebWindow* window,
-                     const std::vector<std::string>& paths, DragRecord& record = DRAG_OUT(),
+                     const std::vector<std::string>& paths, DragRecord& record = DRAG_OUT,
                      const SecondsClock& clock = steady_seconds);
 
 // Offers drag_out(paths) to the page; `window` gives the window at call time.
 // `ctx` and `record` must outlive the bridge.
 void register_drag_out(Bridge& bridge, const AppContext& ctx, std::function<WebWindow*()> window,
-                       DragRecord& record = DRAG_OUT(), SecondsClock clock = steady_seconds);
+                       DragRecord& record = DRAG_OUT, SecondsClock clock = steady_seconds);
 
 }  // namespace zelmo

@@ -30,7 +30,8 @@ TEST(DragOut, AnswersWhyNoDragCouldBePosted) {
       {"no window yet", nullptr, json::array({files}),
        "外へのドラッグを始められません: ウィンドウがありません"},
       {"the page shown in a browser", &browser, json::array({files}),
-       "外へのドラッグを始められません: ブラウザーで表示中のため、ドラッグするウィンドウがありません"},
+       "外へのドラッグを始められません: "
+       "ブラウザーで表示中のため、ドラッグするウィンドウがありません"},
       {"nothing to drag", &browser, json::array({json::array()}),
        "外へのドラッグを始められません: ドラッグする項目がありません"},
   };
@@ -39,7 +40,8 @@ TEST(DragOut, AnswersWhyNoDragCouldBePosted) {
     DragRecord record;
     record.start({"/home/u/earlier.txt"}, 10);
     Bridge bridge;
-    register_drag_out(bridge, ctx, [&] { return c.window; }, record, [] { return 20.0; });
+    register_drag_out(
+        bridge, ctx, [&] { return c.window; }, record, [] { return 20.0; });
     CallOutcome out = bridge.call("drag_out", c.args);
     ASSERT_EQ(out.kind, CallOutcome::Kind::ok) << out.error;
     EXPECT_EQ(out.value, json(c.answer));

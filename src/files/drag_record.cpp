@@ -8,8 +8,7 @@
 namespace zelmo {
 
 double steady_seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void DragRecord::start(const std::vector<std::string>& paths, double now) {
@@ -42,10 +41,6 @@ bool DragRecord::is_inner(const std::vector<std::string>& dropped, double now) c
                      [&](const std::string& p) { return paths_.count(p) > 0; });
 }
 
-DragRecord& DRAG_OUT() {
-  // Never destroyed: the drop handler may still read it while the process ends.
-  static DragRecord* record = new DragRecord();
-  return *record;
-}
+DragRecord DRAG_OUT;
 
 }  // namespace zelmo

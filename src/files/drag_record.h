@@ -17,8 +17,8 @@ using SecondsClock = std::function<double()>;
 double steady_seconds();
 
 struct DragTiming {
-  double valid = 3600;    // a drag still running this long after its start is forgotten
-  double after_end = 2;   // a drop event may reach us this long after the drag ended
+  double valid = 3600;   // a drag still running this long after its start is forgotten
+  double after_end = 2;  // a drop event may reach us this long after the drag ended
 };
 
 class DragRecord {
@@ -44,7 +44,8 @@ class DragRecord {
 };
 
 // The one record of this process, shared by the drag method and the drop
-// handler.
-DragRecord& DRAG_OUT();
+// handler. The program ends without running static destructors, so a late
+// drop never finds it gone.
+extern DragRecord DRAG_OUT;
 
 }  // namespace zelmo

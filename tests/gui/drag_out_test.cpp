@@ -2,13 +2,14 @@
 // they reach the page as the program's own; dropped on another program they
 // arrive there with only a copy offered; and once that drag is over, the same
 // files dropped from elsewhere count as foreign again.
+#include "files/drag_out.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "files/drag_out.h"
 #include "files/drop_in.h"
 #include "helper_process.h"
 #include "page_fixture.h"
@@ -39,7 +40,8 @@ std::string moves_to(int from_x, int from_y, int x, int y) {
   for (int step = 1; step <= 6; ++step)
     cmd += " mousemove " + xy(from_x + (x - from_x) * step / 6, from_y + (y - from_y) * step / 6) +
            " sleep 0.2";
-  for (int wiggle = 1; wiggle <= 3; ++wiggle) cmd += " mousemove " + xy(x + wiggle, y) + " sleep 0.3";
+  for (int wiggle = 1; wiggle <= 3; ++wiggle)
+    cmd += " mousemove " + xy(x + wiggle, y) + " sleep 0.3";
   return cmd;
 }
 
@@ -54,9 +56,9 @@ class DragOut : public ::testing::Test {
       write_bytes(folder / name, name);
       files.push_back((folder / name).string());
     }
-    register_drag_out(setup.bridge, setup.ctx, [this]() -> WebWindow* {
-      return window ? &**window : nullptr;
-    }, record);
+    register_drag_out(
+        setup.bridge, setup.ctx, [this]() -> WebWindow* { return window ? &**window : nullptr; },
+        record);
     window = std::make_unique<TestWindow>(setup);
     session.on_ui([&] { gtk_window_move(GTK_WINDOW((*window)->widget()), 0, 0); });
     ASSERT_TRUE((*window)->wait_loaded(60)) << setup.log();
@@ -76,8 +78,8 @@ class DragOut : public ::testing::Test {
   }
 
   void release_over(int x, int y) {
-    EXPECT_TRUE(session.run_command("xdotool" + moves_to(START_X + 20, START_Y + 10, x, y) +
-                                    " mouseup 1"));
+    EXPECT_TRUE(
+        session.run_command("xdotool" + moves_to(START_X + 20, START_Y + 10, x, y) + " mouseup 1"));
   }
 
   GuiSession& session = GuiSession::get();
@@ -101,9 +103,10 @@ TEST_F(DragOut, DroppedBackOnItsOwnWindowIsInner) {
 
   // Other programs only understand full paths.
   (*window)->eval("settleTo('relative', zelmo.call('drag_out', ['報告書.xlsx']))");
-  EXPECT_EQ(setup.reports->wait("relative"),
-            (json{{"ok", true},
-                  {"value", "外へのドラッグを始められません: 完全なパスではありません: 報告書.xlsx"}}));
+  EXPECT_EQ(
+      setup.reports->wait("relative"),
+      (json{{"ok", true},
+            {"value", "外へのドラッグを始められません: 完全なパスではありません: 報告書.xlsx"}}));
 }
 
 TEST_F(DragOut, OtherProgramsGetOnlyACopyAndLaterDropsAreForeign) {

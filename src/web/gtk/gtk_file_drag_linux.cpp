@@ -54,8 +54,8 @@ void FileDragSource::start(std::vector<std::string> paths, std::vector<std::stri
   gtk_target_list_add_uri_targets(targets, URIS);
   gtk_target_list_add_text_targets(targets, TEXT);
   // No event: GTK then drags with the default seat's pointer from where it is.
-  GdkDragContext* drag = gtk_drag_begin_with_coordinates(view_, targets, GDK_ACTION_COPY,
-                                                         static_cast<gint>(button), nullptr, -1, -1);
+  GdkDragContext* drag = gtk_drag_begin_with_coordinates(
+      view_, targets, GDK_ACTION_COPY, static_cast<gint>(button), nullptr, -1, -1);
   gtk_target_list_unref(targets);
   if (!drag) {
     if (on_end) on_end();
