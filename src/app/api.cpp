@@ -15,6 +15,7 @@
 #include "common/file_io.h"
 #include "common/text.h"
 #include "files/clipboard_methods.h"
+#include "files/drag_out.h"
 #include "files/drives.h"
 #include "files/file_ops.h"
 #include "files/folder_size.h"
@@ -161,6 +162,7 @@ void Api::register_methods(Bridge& bridge) {
   add_open_methods(bridge, ctx_);
   register_clipboard_methods(bridge, ctx_,
                              [this](std::function<json()> fn) { return _on_ui(std::move(fn)); });
+  register_drag_out(bridge, ctx_, [this] { return window(); });
 }
 
 }  // namespace zelmo

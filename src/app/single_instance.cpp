@@ -7,6 +7,7 @@
 #include "common/file_io.h"
 #include "common/lines.h"
 #include "common/text.h"
+#include "files/drop_in.h"
 #include "web/bridge.h"
 
 namespace zelmo {
@@ -96,11 +97,7 @@ void watch_requests(const AppContext& ctx, WebWindow& window, std::string first,
   if (!window.wait_loaded(timing.load_wait)) {
     // Past the longest wait the requests go out all the same.
   }
-  window.on_drop([&ctx, &window](std::vector<std::string> paths) {
-    if (paths.empty()) return;
-    ctx.log("[drop] " + std::to_string(paths.size()) + " 個の項目がドロップされました");
-    window.eval(page_call("qxDropIn", json::array({paths, false})));
-  });
+  setup_drop_in(ctx, window);
   auto open_tab = [&](const std::string& path) {
     if (!window.eval(page_call("qxOpen", json::array({path}))))
       ctx.log("[second] タブを足せません: 画面に届きません");

@@ -29,9 +29,20 @@ class WebWindow {
   // Waits until the page has loaded, at most `seconds`. False on time-out.
   virtual bool wait_loaded(double seconds) = 0;
 
-  // Files dropped on the window, with their full paths. Set once, before the
-  // page loads; the handler runs on the window's thread.
+  // Files dropped on the window, with their full paths. Set once the program
+  // is ready for them; drops before that are not handed over. The handler
+  // runs on the window's thread. Drags that the page runs inside itself never
+  // reach it; a drag started by begin_drag() and dropped here does.
   virtual void on_drop(std::function<void(std::vector<std::string>)> handler) = 0;
+
+  // Starts a drag of files (full paths) out of the window, offering only a
+  // copy, while the user holds the mouse button down over it. Posts to the
+  // window's thread without waiting: answers "" once posted, or why it could
+  // not be. `on_end` then runs on the window's thread when the drag ends in
+  // any way (dropped, cancelled, or it could not start after all); it never
+  // runs when an error is answered.
+  virtual std::string begin_drag(const std::vector<std::string>& paths,
+                                 std::function<void()> on_end) = 0;
 
   // Posts work to the window's thread without waiting. False when there is
   // no such thread (no display), in which case `fn` does not run.

@@ -1,5 +1,5 @@
 // Helper processes for the gui tests: the test program started again in a
-// given role (another program dragging files, a program run that ends
+// given role (another program dragging or taking files, a program run that ends
 // abruptly), talking back through its standard output. Test-only; started
 // from any test thread.
 #pragma once

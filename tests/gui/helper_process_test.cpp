@@ -17,9 +17,11 @@
 #include <cstdlib>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/app_context.h"
+#include "common/json.h"
 #include "web/bridge.h"
 #include "web/gtk/gtk_web_window_linux.h"
 
@@ -93,6 +95,62 @@ int drag_source() {
   return 0;
 }
 
+// What drop_target() prints for a drop, then it ends.
+void report_drop(GtkWidget*, GdkDragContext* drag, gint, gint, GtkSelectionData* data, guint,
+                 guint) {
+  const GdkDragAction offered = gdk_drag_context_get_actions(drag);
+  const std::pair<GdkDragAction, const char*> names[] = {{GDK_ACTION_COPY, "copy"},
+                                                         {GDK_ACTION_MOVE, "move"},
+                                                         {GDK_ACTION_LINK, "link"},
+                                                         {GDK_ACTION_ASK, "ask"},
+                                                         {GDK_ACTION_PRIVATE, "private"}};
+  std::string actions;
+  for (const auto& [bit, name] : names)
+    if (offered & bit) actions += (actions.empty() ? "" : ",") + std::string(name);
+  json paths = json::array();
+  gchar** uris = gtk_selection_data_get_uris(data);
+  for (gchar** u = uris; u && *u; ++u) {
+    gchar* path = g_filename_from_uri(*u, nullptr, nullptr);
+    paths.push_back(path ? std::string(path) : std::string("not a file: ") + *u);
+    g_free(path);
+  }
+  g_strfreev(uris);
+  say("actions " + actions);
+  say("paths " + paths.dump());
+  // After GTK has answered the drop, so the source sees it finish.
+  g_idle_add(+[](gpointer) -> gboolean {
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+  }, nullptr);
+}
+
+// Another program's window at ZELMO_GUI_AT ("x,y") that takes file drops, as
+// a file manager would, willing to copy, move or link. Prints "ready" once
+// shown, then for the first drop "actions <what the source offered>" and
+// "paths <JSON array of the dropped full paths>", and ends.
+int drop_target() {
+  if (!gtk_init_check(nullptr, nullptr)) return 2;
+  int x = 0, y = 0;
+  std::sscanf(env_or("ZELMO_GUI_AT", "0,0").c_str(), "%d,%d", &x, &y);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_move(GTK_WINDOW(window), x, y);
+  gtk_window_set_default_size(GTK_WINDOW(window), 200, 200);
+  GtkWidget* box = gtk_event_box_new();
+  gtk_container_add(GTK_CONTAINER(window), box);
+  gtk_drag_dest_set(box, GTK_DEST_DEFAULT_ALL, nullptr, 0,
+                    static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+  gtk_drag_dest_add_uri_targets(box);
+  g_signal_connect(box, "drag-data-received", G_CALLBACK(report_drop), nullptr);
+  g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*) -> gboolean {
+                     say("ready");
+                     return FALSE;
+                   }),
+                   nullptr);
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}
+
 // One run of a program with the window on ZELMO_GUI_FOLDER (the program
 // folder, storage in "webdata") showing ZELMO_GUI_PAGE. With ZELMO_GUI_SET it stores that
 // text under "zelmo-test" and, as the program does when its window closes,
@@ -128,7 +186,10 @@ int storage_run() {
 [[maybe_unused]] const bool helper_ran = [] {
   std::string role = env_or("ZELMO_GUI_HELPER");
   if (role.empty()) return false;
-  int code = role == "drag-source" ? drag_source() : role == "storage-run" ? storage_run() : 64;
+  int code = role == "drag-source"   ? drag_source()
+             : role == "drop-target" ? drop_target()
+             : role == "storage-run" ? storage_run()
+                                     : 64;
   std::fflush(nullptr);
   _exit(code);
 }();

@@ -39,9 +39,10 @@ void FileDropWatch::forget() {
 void FileDropWatch::on_data(GtkWidget*, GdkDragContext* drag, gint, gint, GtkSelectionData* data,
                             guint, guint, gpointer self_ptr) {
   auto* self = static_cast<FileDropWatch*>(self_ptr);
-  // A drag that started in this program (inside the page) is the page's own
-  // business, even when it carries file URIs.
-  if (!data || gtk_drag_get_source_widget(drag)) return;
+  if (!data) return;
+  // A drag that started inside the page is the page's own business, even
+  // when it carries file URIs; only the program's file drags come through.
+  if (gtk_drag_get_source_widget(drag) && !(self->is_own_ && self->is_own_(drag))) return;
   if (gtk_selection_data_get_target(data) != gdk_atom_intern_static_string("text/uri-list")) return;
   if (gtk_selection_data_get_length(data) < 0) return;
   gchar** uris = gtk_selection_data_get_uris(data);

@@ -1,5 +1,6 @@
 // Hands over the full paths of files other programs drop on the web view,
-// while WebKit still handles every drag for the page. The desktop window
+// and of the program's own file drags dropped back on it, while WebKit still
+// handles every drag for the page. The desktop window
 // attaches and detaches it on the UI thread; the handler runs there too.
 #pragma once
 
@@ -24,6 +25,9 @@ class FileDropWatch {
   void attach(GtkWidget* view);
   void detach();
   void set_handler(Handler handler) { handler_ = std::move(handler); }
+  // Tells which drags started in this program are file drags of its own
+  // (handed over like any other) rather than the page's HTML drags.
+  void set_own_drag(std::function<bool(GdkDragContext*)> is_own) { is_own_ = std::move(is_own); }
 
  private:
   static void on_data(GtkWidget*, GdkDragContext* drag, gint, gint, GtkSelectionData* data, guint,
@@ -33,6 +37,7 @@ class FileDropWatch {
 
   GtkWidget* view_ = nullptr;
   Handler handler_;
+  std::function<bool(GdkDragContext*)> is_own_;
   // WebKit asks for the drag's data while the pointer moves over the view and
   // reuses it at the drop, so the paths are kept from the first answer until
   // the drop. The drag is held so its address cannot be reused by another.

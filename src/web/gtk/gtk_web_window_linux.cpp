@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "web/gtk/gtk_file_drag_linux.h"
 #include "web/gtk/gtk_file_drop_linux.h"
 #include "web/gtk/gtk_window_manager_linux.h"
 #include "web/gtk/navigation_policy.h"
@@ -54,6 +55,7 @@ struct GtkWebWindow::Core : std::enable_shared_from_this<Core> {
   WebKitWebContext* web_context = nullptr;
   WebKitUserContentManager* content = nullptr;
   FileDropWatch drops;
+  FileDragSource drags;
   bool tearing_down = false;
   bool closed_reported = false;
   bool load_failed = false;
@@ -322,6 +324,7 @@ void GtkWebWindow::Core::on_destroy(GtkWidget*, gpointer self) {
   auto* core = static_cast<Core*>(self);
   if (core->view) {
     core->drops.detach();
+    core->drags.detach();
     g_signal_handlers_disconnect_by_data(core->view, core);
   }
   if (core->ui->dialog_parent() == GTK_WINDOW(core->window)) core->ui->set_dialog_parent(nullptr);
@@ -392,7 +395,9 @@ GtkWebWindow::GtkWebWindow(GtkUi& ui, const Bridge& bridge, const AppContext& ct
     }
     if (handler) handler(std::move(paths));
   });
+  c.drops.set_own_drag([&c](GdkDragContext* drop) { return c.drags.is_own(drop); });
   c.drops.attach(GTK_WIDGET(c.view));
+  c.drags.attach(GTK_WIDGET(c.view));
 
   c.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(c.window);
@@ -461,6 +466,31 @@ void GtkWebWindow::on_external_link(std::function<void(const std::string&)> hand
 }
 
 bool GtkWebWindow::post(std::function<void()> fn) { return core_->ui->post(std::move(fn)); }
+
+std::string GtkWebWindow::begin_drag(const std::vector<std::string>& paths,
+                                     std::function<void()> on_end) {
+  // Other programs take file URIs; anything that is not a full path has none.
+  std::vector<std::string> uris;
+  for (const std::string& p : paths) {
+    gchar* uri = g_filename_to_uri(p.c_str(), nullptr, nullptr);
+    if (!uri) return "完全なパスではありません: " + p;
+    uris.emplace_back(uri);
+    g_free(uri);
+  }
+  if (core_->gone) return NO_WINDOW;
+  std::weak_ptr<Core> weak = core_;
+  bool posted = core_->ui->post(
+      [weak, paths = std::vector<std::string>(paths), uris = std::move(uris), on_end = std::move(on_end)]() mutable {
+        auto core = weak.lock();
+        if (!core || !core->view) {
+          if (on_end) on_end();
+          return;
+        }
+        core->drags.start(std::move(paths), std::move(uris), std::move(on_end));
+      });
+  if (!posted) return "ウィンドウが応答しません";
+  return "";
+}
 
 std::optional<std::vector<std::string>> GtkWebWindow::save_dialog(
     const std::string& folder, const std::string& file_name,

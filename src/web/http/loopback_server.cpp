@@ -538,6 +538,11 @@ void LoopbackServer::on_drop(std::function<void(std::vector<std::string>)> handl
 
 bool LoopbackServer::post(std::function<void()> fn) { return ui_ && ui_->post(std::move(fn)); }
 
+std::string LoopbackServer::begin_drag(const std::vector<std::string>&, std::function<void()>) {
+  // The page lives in a browser's window, which a drag cannot start from.
+  return "ブラウザーで表示中のため、ドラッグするウィンドウがありません";
+}
+
 std::optional<std::vector<std::string>> LoopbackServer::save_dialog(
     const std::string& folder, const std::string& file_name,
     const std::vector<FileFilter>& filters) {

@@ -67,6 +67,8 @@ class LoopbackServer : public WebWindow {
   bool wait_loaded(double seconds) override;
   void on_drop(std::function<void(std::vector<std::string>)> handler) override;
   bool post(std::function<void()> fn) override;
+  std::string begin_drag(const std::vector<std::string>& paths,
+                         std::function<void()> on_end) override;
   std::optional<std::vector<std::string>> save_dialog(
       const std::string& folder, const std::string& file_name,
       const std::vector<FileFilter>& filters) override;

@@ -1,0 +1,34 @@
+#include "files/drop_in.h"
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "web/bridge.h"
+
+namespace zelmo {
+
+void setup_drop_in(const AppContext& ctx, WebWindow& window, DragRecord& record,
+                   SecondsClock clock) {
+  window.on_drop([&ctx, &window, &record, clock](std::vector<std::string> paths) {
+    // A drop of text or links carries no files and is none of our business.
+    if (paths.empty()) return;
+    try {
+      const bool inner = record.is_inner(paths, clock());
+      ctx.log("[drop_in] " + std::to_string(paths.size()) + " 個" + (inner ? "（アプリ内）" : ""));
+      if (!window.eval(page_call("qxDropIn", json::array({paths, inner}))))
+        ctx.log("[drop_in] 画面に届きません");
+    } catch (const std::exception& e) {
+      ctx.log(std::string("[drop_in] ") + e.what());
+    }
+  });
+  // Files dropped on the page must never make the view open them; the page's
+  // own drop handlers still see the event.
+  if (!window.eval("document.addEventListener('drop', e => e.preventDefault())")) {
+    ctx.log("[drop_in] 登録できません: 画面に届きません");
+    return;
+  }
+  ctx.log("[drop_in] 受け付け開始");
+}
+
+}  // namespace zelmo
