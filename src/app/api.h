@@ -32,7 +32,10 @@ class Api {
   const AppContext& ctx() const { return ctx_; }
   bool second_window() const { return second_window_; }
   const std::string& html_path() const { return html_path_; }
-  WebWindow* window() const { return _window; }
+  WebWindow* window() const {
+    std::lock_guard lock(_lock);
+    return _window;
+  }
 
   json get_settings() const;
   std::string jslog(const std::string& msg) const;
