@@ -13,6 +13,7 @@
 #include "files/drop_in.h"
 #include "helper_process.h"
 #include "page_fixture.h"
+#include "pointer_moves.h"
 
 namespace zelmo::testing {
 namespace {
@@ -30,20 +31,6 @@ constexpr char DRAG_PAGE_SCRIPT[] = R"(
   });
   report('armed', true)
 )";
-
-std::string xy(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
-
-// Moves in steps to (x, y), then a few small moves there: each program
-// answers every move, and a drop counts only once the target said it takes it.
-std::string moves_to(int from_x, int from_y, int x, int y) {
-  std::string cmd;
-  for (int step = 1; step <= 6; ++step)
-    cmd += " mousemove " + xy(from_x + (x - from_x) * step / 6, from_y + (y - from_y) * step / 6) +
-           " sleep 0.2";
-  for (int wiggle = 1; wiggle <= 3; ++wiggle)
-    cmd += " mousemove " + xy(x + wiggle, y) + " sleep 0.3";
-  return cmd;
-}
 
 class DragOut : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 
 #include "helper_process.h"
 #include "page_fixture.h"
+#include "pointer_moves.h"
 
 namespace zelmo::testing {
 namespace {
@@ -28,22 +29,8 @@ class Drops {
   std::vector<std::vector<std::string>> seen_;
 };
 
-// Presses the first mouse button at `from`, moves in steps to `to` and lets
-// go, with pauses so both programs see each step of the drag.
 void drag(GuiSession& session, int from_x, int from_y, int to_x, int to_y) {
-  std::string cmd = "xdotool mousemove " + std::to_string(from_x) + " " + std::to_string(from_y) +
-                    " sleep 0.3 mousedown 1 sleep 0.3";
-  for (int step = 1; step <= 6; ++step) {
-    int x = from_x + (to_x - from_x) * step / 6;
-    int y = from_y + (to_y - from_y) * step / 6;
-    cmd += " mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2";
-  }
-  // A few small moves over the target: the page answers each one, and the
-  // drop counts only once it has said it will take it.
-  for (int wiggle = 1; wiggle <= 3; ++wiggle)
-    cmd +=
-        " mousemove " + std::to_string(to_x + wiggle) + " " + std::to_string(to_y) + " sleep 0.3";
-  cmd += " mouseup 1";
+  const std::string cmd = drag_command(from_x, from_y, to_x, to_y);
   ASSERT_TRUE(session.run_command(cmd)) << cmd;
 }
 

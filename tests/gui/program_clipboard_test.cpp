@@ -2,15 +2,12 @@
 // drives it: Ctrl+C in the list offers the file to other file managers, and a
 // cut made by another file manager is pasted by Ctrl+V as a move, after which
 // the clipboard no longer offers the moved file.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
 
-#include "gui_session.h"
-#include "support/child_process.h"
-#include "support/temp_dir.h"
+#include "program_run.h"
 
 namespace zelmo {
 namespace {
@@ -21,72 +18,21 @@ using testing::ChildProcess;
 using testing::eventually;
 using testing::GuiSession;
 using testing::read_bytes;
-using testing::TempDir;
+using testing::file_uri;
 using testing::write_bytes;
 
-const char* const TITLE = "ゼルモ  1.34.0.073_20261102_123559";
 const char* const GNOME = "x-special/gnome-copied-files";
-
-std::string file_uri(const fs::path& path) {
-  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  std::string out = uri ? uri : "";
-  g_free(uri);
-  return out;
-}
 
 std::optional<std::string> clipboard(const std::string& target) {
   return GuiSession::get().run_command("xclip -selection clipboard -o -t " + target);
 }
 
-class ProgramClipboard : public ::testing::Test {
+class ProgramClipboard : public testing::ProgramRun {
  protected:
-  void SetUp() override {
-    fs::copy(ZELMO_DIST_DIR, prog, fs::copy_options::recursive);
-    fs::remove(prog / "zelmo_app.log");
-    for (const char* d : {"temp", "run", "home"}) fs::create_directories(root / d);
-    fs::create_directories(work);
-    fs::create_directories(outside);
+  void make_files() override {
     write_bytes(work / "見積書.txt", "見積\n");
     write_bytes(outside / "報告 #1.txt", "報告\n");
-    app.emplace(std::vector<std::string>{(prog / "zelmo_app").string(), work.string()},
-                std::map<std::string, std::string>{
-                    {"DISPLAY", GuiSession::get().display()},
-                    {"TEMP", (root / "temp").string()},
-                    {"XDG_RUNTIME_DIR", (root / "run").string()},
-                    {"HOME", (root / "home").string()},
-                },
-                root.path().string());
-    ASSERT_TRUE(eventually([&] {
-      auto found =
-          GuiSession::get().run_command(std::string("xdotool search --name '^") + TITLE + "$'");
-      if (found && !found->empty()) window = found->substr(0, found->find('\n'));
-      return !window.empty();
-    })) << log();
-    // The folder is listed once the page has reported it to the recent list.
-    ASSERT_TRUE(eventually([&] {
-      auto p = prog / "zelmo_recent.txt";
-      return fs::exists(p) && read_bytes(p).find("作業") != std::string::npos;
-    })) << log();
   }
-
-  // Clicks into the list's empty area (focusing it) and presses `keys`.
-  void keys_in_list(const std::string& keys) {
-    ASSERT_TRUE(GuiSession::get().run_command("xdotool windowfocus --sync " + window +
-                                              " mousemove --window " + window +
-                                              " 600 500 click 1 sleep 0.3 key " + keys));
-  }
-
-  std::string log() const {
-    auto p = prog / "zelmo_app.log";
-    return fs::exists(p) ? read_bytes(p) : std::string();
-  }
-
-  TempDir root;
-  fs::path prog = root / "app";
-  fs::path work = root / "作業";
-  fs::path outside = root / "外";
-  std::optional<ChildProcess> app;
-  std::string window;
 };
 
 TEST_F(ProgramClipboard, CopyInTheListIsWhatOtherFileManagersPaste) {
