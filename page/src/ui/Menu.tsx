@@ -31,6 +31,8 @@ export function menuBelow(el: HTMLElement, items: MenuItem[], alignRight = false
 
 const ENABLED = '[role="menuitem"]:not([aria-disabled="true"])';
 
+const SUBMENU_CLOSE_MS = 350;
+
 interface LevelProps {
   items: MenuItem[];
   x: number;
@@ -64,7 +66,18 @@ function Level(p: LevelProps) {
     if (p.focusFirst) el.querySelector<HTMLElement>(ENABLED)?.focus();
   }, [p.items, p.x, p.y]);
 
+  // The pointer often crosses a neighbouring entry on its way into a
+  // submenu; closing it only after a pause lets that path through.
+  const closeTimer = useRef<number | undefined>(undefined);
+  const keepSub = () => window.clearTimeout(closeTimer.current);
+  const closeSubSoon = () => {
+    keepSub();
+    closeTimer.current = window.setTimeout(() => setSub(null), SUBMENU_CLOSE_MS);
+  };
+  useEffect(() => keepSub, []);
+
   const openSub = (i: number, el: HTMLElement, focus: boolean) => {
+    keepSub();
     const r = el.getBoundingClientRect();
     setSub({ at: i, x: r.right + 2, y: r.top - 5, flipX: r.left - 2, focus });
   };
@@ -148,7 +161,7 @@ function Level(p: LevelProps) {
             aria-expanded={item.submenu ? sub?.at === i : undefined}
             onMouseEnter={(e) => {
               if (item.submenu && !item.disabled) openSub(i, e.currentTarget as HTMLElement, false);
-              else if (sub) setSub(null);
+              else if (sub) closeSubSoon();
             }}
             onClick={(e) => {
               if (item.disabled) return;
@@ -163,17 +176,19 @@ function Level(p: LevelProps) {
         ),
       )}
       {sub && subItems && (
-        <Level
-          key={sub.at}
-          items={subItems}
-          x={sub.x}
-          y={sub.y}
-          flipX={sub.flipX}
-          focusFirst={sub.focus}
-          onChoose={p.onChoose}
-          onCancel={p.onCancel}
-          onBack={backToParent}
-        />
+        <div class="submenu-host" onMouseEnter={keepSub}>
+          <Level
+            key={sub.at}
+            items={subItems}
+            x={sub.x}
+            y={sub.y}
+            flipX={sub.flipX}
+            focusFirst={sub.focus}
+            onChoose={p.onChoose}
+            onCancel={p.onCancel}
+            onBack={backToParent}
+          />
+        </div>
       )}
     </div>
   );
