@@ -1,9 +1,11 @@
 // drag_out's answers when no drag can be posted, through the bridge as the
-// page calls it, and what such a failure leaves in the drag record.
+// page calls it, and what such a failure leaves in the drag record; and a
+// page shown in a browser, where drops cannot be received.
 #include "files/drag_out.h"
 
 #include <gtest/gtest.h>
 
+#include "files/drop_in.h"
 #include "support/temp_dir.h"
 #include "web/http/loopback_server.h"
 
@@ -52,6 +54,17 @@ TEST(DragOut, AnswersWhyNoDragCouldBePosted) {
               std::string::npos)
         << log;
   }
+}
+
+TEST(DropIn, APageInABrowserSaysDropsCannotBeReceived) {
+  TempDir dir;
+  AppContext ctx(dir.path());
+  Bridge page_bridge;
+  LoopbackServer browser(page_bridge, dir / "zelmo.html", ctx, nullptr);
+  setup_drop_in(ctx, browser);
+  const std::string log = read_bytes(dir / "zelmo_app.log");
+  EXPECT_NE(log.find("[drop_in] この表示ではドロップを受け取れません"), std::string::npos) << log;
+  EXPECT_EQ(log.find("受け付け開始"), std::string::npos) << log;
 }
 
 }  // namespace

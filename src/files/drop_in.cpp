@@ -10,7 +10,8 @@ namespace zelmo {
 
 void setup_drop_in(const AppContext& ctx, WebWindow& window, DragRecord& record,
                    SecondsClock clock) {
-  window.on_drop([&ctx, &window, &record, clock](std::vector<std::string> paths) {
+  const bool receives = window.on_drop([&ctx, &window, &record,
+                                        clock](std::vector<std::string> paths) {
     // A drop of text or links carries no files and is none of our business.
     if (paths.empty()) return;
     try {
@@ -22,6 +23,10 @@ void setup_drop_in(const AppContext& ctx, WebWindow& window, DragRecord& record,
       ctx.log(std::string("[drop_in] ") + e.what());
     }
   });
+  if (!receives) {
+    ctx.log("[drop_in] この表示ではドロップを受け取れません（ブラウザーで表示中）");
+    return;
+  }
   // Files dropped on the page must never make the view open them; the page's
   // own drop handlers still see the event.
   if (!window.eval("document.addEventListener('drop', e => e.preventDefault())")) {

@@ -33,7 +33,8 @@ class WebWindow {
   // is ready for them; drops before that are not handed over. The handler
   // runs on the window's thread. Drags that the page runs inside itself never
   // reach it; a drag started by begin_drag() and dropped here does.
-  virtual void on_drop(std::function<void(std::vector<std::string>)> handler) = 0;
+  // False when nothing can ever be dropped here (a page shown in a browser).
+  virtual bool on_drop(std::function<void(std::vector<std::string>)> handler) = 0;
 
   // Starts a drag of files (full paths) out of the window, offering only a
   // copy, while the user holds the mouse button down over it. Posts to the

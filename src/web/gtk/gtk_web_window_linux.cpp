@@ -450,9 +450,10 @@ bool GtkWebWindow::wait_loaded(double seconds) {
   return c.loaded;
 }
 
-void GtkWebWindow::on_drop(std::function<void(std::vector<std::string>)> handler) {
+bool GtkWebWindow::on_drop(std::function<void(std::vector<std::string>)> handler) {
   std::lock_guard lock(core_->handlers_mu);
   core_->drop_handler = std::move(handler);
+  return true;
 }
 
 void GtkWebWindow::on_closed(std::function<void()> handler) {

@@ -34,7 +34,7 @@ class GtkWebWindow : public WebWindow {
 
   bool eval(const std::string& script) override;
   bool wait_loaded(double seconds) override;
-  void on_drop(std::function<void(std::vector<std::string>)> handler) override;
+  bool on_drop(std::function<void(std::vector<std::string>)> handler) override;
   bool post(std::function<void()> fn) override;
   std::string begin_drag(const std::vector<std::string>& paths,
                          std::function<void()> on_end) override;

@@ -530,10 +530,10 @@ bool LoopbackServer::wait_loaded(double seconds) {
          !subscribers_.empty();
 }
 
-void LoopbackServer::on_drop(std::function<void(std::vector<std::string>)> handler) {
-  // Nothing can be dropped onto a page in a browser; kept for completeness.
-  std::lock_guard lock(drop_mutex_);
-  drop_handler_ = std::move(handler);
+bool LoopbackServer::on_drop(std::function<void(std::vector<std::string>)>) {
+  // A browser hands dropped files to its page without their paths, so
+  // nothing dropped there ever reaches the program.
+  return false;
 }
 
 bool LoopbackServer::post(std::function<void()> fn) { return ui_ && ui_->post(std::move(fn)); }

@@ -65,7 +65,7 @@ class LoopbackServer : public WebWindow {
 
   bool eval(const std::string& script) override;
   bool wait_loaded(double seconds) override;
-  void on_drop(std::function<void(std::vector<std::string>)> handler) override;
+  bool on_drop(std::function<void(std::vector<std::string>)> handler) override;
   bool post(std::function<void()> fn) override;
   std::string begin_drag(const std::vector<std::string>& paths,
                          std::function<void()> on_end) override;
@@ -118,9 +118,6 @@ class LoopbackServer : public WebWindow {
   std::mutex calls_mutex_;
   std::set<std::shared_ptr<PendingCall>> calls_;  // handlers waiting for an answer
   bool calls_closed_ = false;
-
-  std::mutex drop_mutex_;
-  std::function<void(std::vector<std::string>)> drop_handler_;
 };
 
 }  // namespace zelmo
