@@ -3,21 +3,15 @@
 // until the test releases it, as a stalled cloud or network folder does.
 // Listing and folder size must answer anyway, and a stuck read is not piled up.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "common/json.h"
 #include "files/folder_size.h"
 #include "files/listing.h"
-#include "support/child_process.h"
+#include "hang_mount.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
@@ -25,72 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::ChildProcess;
+using testing::HangMount;
 using testing::TempDir;
 using testing::write_bytes;
-
-// The file system program the build made beside the tests.
-std::string hang_fs_binary(const fs::path&, std::string&) { return ZELMO_HANG_FS; }
-
-dev_t device_of(const fs::path& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0 ? st.st_dev : 0;
-}
-
-// A mounted hang_fs, taken down at the end even when a read still blocks in it.
-class HangMount {
- public:
-  HangMount() {
-    mount_ = work_ / "mnt";
-    release_ = work_ / "release";
-    fs::create_directory(mount_);
-    binary_ = hang_fs_binary(work_.path(), why_);
-    if (binary_.empty()) return;
-    fs_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{binary_, release_.string(), mount_.string(), "-f"},
-        std::map<std::string, std::string>{});
-    const dev_t outside = device_of(work_.path());
-    for (int i = 0; i < 200 && device_of(mount_) == outside; ++i) {
-      if (fs_->wait(0ms)) break;
-      std::this_thread::sleep_for(50ms);
-    }
-    dev_ = device_of(mount_);
-    if (dev_ == outside) {
-      fs_->wait(1000ms);
-      why_ = "hang_fs did not mount: " + fs_->error_output();
-      dev_ = 0;
-    }
-  }
-
-  ~HangMount() {
-    if (dev_ != 0) abort_connection();
-    if (fs_) {
-      std::system(("fusermount3 -u -z '" + mount_.string() + "' 2>/dev/null").c_str());
-      fs_->kill();
-    }
-  }
-
-  bool mounted() const { return dev_ != 0; }
-  const std::string& why() const { return why_; }
-  fs::path operator/(const char* name) const { return mount_ / name; }
-  void release() { write_bytes(release_, ""); }
-
- private:
-  // A reader blocked inside the file system cannot be killed; aborting the
-  // connection fails its request and every later one.
-  void abort_connection() {
-    const fs::path connections = "/sys/fs/fuse/connections";
-    const fs::path conn = connections / std::to_string(minor(dev_));
-    if (!fs::exists(conn)) ::mount("none", connections.c_str(), "fusectl", 0, nullptr);
-    std::ofstream(conn / "abort") << "1";
-  }
-
-  TempDir work_;
-  fs::path mount_, release_;
-  std::string binary_, why_;
-  std::unique_ptr<ChildProcess> fs_;
-  dev_t dev_ = 0;
-};
 
 struct Program {
   TempDir dir;
@@ -98,20 +29,15 @@ struct Program {
   std::mutex lock;
   PendingReads pending;
 
-  Program() { write_bytes(dir / "zelmo_app.ini", "[behavior]\ntimeout_sec = 1\nsize_timeout_sec = 1\n"); }
+  Program() {
+    write_bytes(dir / "zelmo_app.ini", "[behavior]\ntimeout_sec = 1\nsize_timeout_sec = 1\n");
+  }
   json list(const fs::path& p) { return list_dir(ctx, lock, pending, p.string(), nullptr); }
   std::string log() const {
     auto p = dir / "zelmo_app.log";
     return fs::exists(p) ? testing::read_bytes(p) : std::string();
   }
 };
-
-#define SKIP_WITHOUT_FUSE(mount)                                                        \
-  if (!fs::exists("/dev/fuse")) GTEST_SKIP() << "/dev/fuse is missing: FUSE cannot run here"; \
-  HangMount mount;                                                                      \
-  if (!mount.mounted() && ::geteuid() != 0)                                             \
-    GTEST_SKIP() << "mounting FUSE needs root here: " << mount.why();                   \
-  ASSERT_TRUE(mount.mounted()) << mount.why()
 
 TEST(ListingHang, TimesOutThenReportsStillThenReadsAgainAfterRelease) {
   SKIP_WITHOUT_FUSE(mount);
@@ -121,14 +47,18 @@ TEST(ListingHang, TimesOutThenReportsStillThenReadsAgainAfterRelease) {
   json first = p.list(slow);
   EXPECT_EQ(first, (json{{"path", slow.string()},
                          {"timeout", true},
-                         {"error", "1秒待っても応答がありません。OneDrive が止まっている／ネットワークが切れている可能性があります。"}}));
+                         {"error",
+                          "1秒待っても応答がありません。OneDrive "
+                          "が止まっている／ネットワークが切れている可能性があります。"}}));
   EXPECT_NE(p.log().find("[timeout] " + slow.string() + "（1秒）"), std::string::npos) << p.log();
 
   json second = p.list(slow);
-  EXPECT_EQ(second, (json{{"path", slow.string()},
-                          {"timeout", true},
-                          {"still", true},
-                          {"error", "前回の読み込みがまだ返ってきていません（OneDrive／ネットワーク待ち）"}}));
+  EXPECT_EQ(
+      second,
+      (json{{"path", slow.string()},
+            {"timeout", true},
+            {"still", true},
+            {"error", "前回の読み込みがまだ返ってきていません（OneDrive／ネットワーク待ち）"}}));
 
   // Other folders of the same file system answer meanwhile.
   json ok = p.list(mount / "ok");

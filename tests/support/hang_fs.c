@@ -1,7 +1,9 @@
 /* A tiny FUSE file system that stalls on purpose, for the tests of time limits:
  * "/slow" blocks every listing until the release file exists (as a cloud or
  * network folder that stops answering), "/drip" is an endless chain of folders
- * "d" each listed after 300 ms, "/ok" answers at once with one file.
+ * "d" each listed after 300 ms, "/ok" answers at once with one file, and the
+ * file "/stuck" (no extension, so a reader must look inside to tell its type)
+ * blocks every read until the release file exists.
  * Usage: hang_fs RELEASE_FILE MOUNT_POINT [fuse options, e.g. -f]. Test-only. */
 #define FUSE_USE_VERSION 31
 
@@ -37,7 +39,7 @@ static int hang_getattr(const char* path, struct stat* st, struct fuse_file_info
     st->st_size = sizeof OK_TEXT - 1;
     return 0;
   }
-  if (!strcmp(path, "/slow/late.txt") || is_drip(path, 1)) {
+  if (!strcmp(path, "/slow/late.txt") || !strcmp(path, "/stuck") || is_drip(path, 1)) {
     st->st_mode = S_IFREG | 0644;
     st->st_nlink = 1;
     st->st_size = 1;
@@ -55,6 +57,7 @@ static int hang_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t
     fill(buf, "slow", NULL, 0, 0);
     fill(buf, "ok", NULL, 0, 0);
     fill(buf, "drip", NULL, 0, 0);
+    fill(buf, "stuck", NULL, 0, 0);
   } else if (!strcmp(path, "/ok")) {
     fill(buf, "file.txt", NULL, 0, 0);
   } else if (!strcmp(path, "/slow")) {
@@ -75,6 +78,10 @@ static int hang_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t
 static int hang_read(const char* path, char* buf, size_t size, off_t offset,
                      struct fuse_file_info* fi) {
   (void)fi;
+  if (!strcmp(path, "/stuck")) {
+    while (access(release_file, F_OK) != 0) usleep(50 * 1000);
+    return 0;
+  }
   if (strcmp(path, "/ok/file.txt") != 0) return -EIO;
   size_t len = sizeof OK_TEXT - 1;
   if ((size_t)offset >= len) return 0;
