@@ -1120,6 +1120,7 @@ export function App({ api }: { api: Api; loopback: boolean }) {
             onMenu={onListMenu}
             onSelection={setSelection}
             onDragOut={dragOut}
+            quiet={menu !== null}
           />
         </div>
       </div>

@@ -57,6 +57,8 @@ export interface FileListProps {
   dirSizes: Map<string, string>;
   /** The entry being renamed in place, or null. */
   renaming: string | null;
+  /** No name tooltips: a menu is open over the list and they would cover it. */
+  quiet?: boolean;
   onRenameEnd: (newName: string | null) => void;
   onSort: (key: SortKey) => void;
   onOpen: (item: DirItem, newTab: boolean) => void;
@@ -410,7 +412,7 @@ export function FileList(p: FileListProps) {
         onAuxClick={(e) => {
           if (e.button === 1 && it.dir) p.onOpen(it, true);
         }}
-        title={p.renaming === it.name ? undefined : it.name}
+        title={p.renaming === it.name || p.quiet ? undefined : it.name}
       >
         <span class="cell col-name">
           {it.dir ? <IconFolder /> : <IconFile name={it.name} />}
