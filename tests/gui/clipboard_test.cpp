@@ -1,6 +1,7 @@
 // Files on the real X clipboard through the bridge methods: what Zelmo copies
 // or cuts is what other file managers read (checked with xclip and GLib's own
-// URI reader), what they put there Zelmo pastes with the right mode, a clear
+// URI reader), what they put there (Dolphin's cut mark included) Zelmo pastes
+// with the right mode, a clear
 // leaves no files, and a window's thread that does not answer is reported.
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "app/api.h"
 #include "files/clipboard_methods.h"
 #include "gui_session.h"
+#include "helper_process.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -153,6 +155,20 @@ TEST(Clipboard, PastesWhatOtherProgramsPutThere) {
     OtherOwner other(s.dir, c.target, c.content);
     ASSERT_TRUE(other.ready());
     EXPECT_EQ(s.call("clip_get"), c.answer);
+  }
+}
+
+TEST(Clipboard, PastesACutOrCopyMadeInDolphin) {
+  ClipSetup s;
+  const std::string uris = glib_uri(s.files[1]) + "\n" + glib_uri(s.files[2]);
+  for (const auto& [mark, mode] : {std::pair{"1", "move"}, std::pair{"0", "copy"}}) {
+    SCOPED_TRACE(mode);
+    HelperProcess dolphin("clipboard-owner", {{"ZELMO_GUI_URIS", uris}, {"ZELMO_GUI_KDE", mark}});
+    ASSERT_EQ(dolphin.read_line(), "ready");
+    EXPECT_EQ(s.call("clip_get"), (json{{"paths", {s.files[1], s.files[2]}}, {"mode", mode}}));
+    // Our own copy takes the clipboard over, which ends the helper.
+    ASSERT_EQ(s.call("clip_set", json::array({Paths{s.files[0]}, "copy"})), "");
+    EXPECT_EQ(dolphin.read_line(), "lost");
   }
 }
 

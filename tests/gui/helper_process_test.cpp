@@ -118,10 +118,12 @@ void report_drop(GtkWidget*, GdkDragContext* drag, gint, gint, GtkSelectionData*
   say("actions " + actions);
   say("paths " + paths.dump());
   // After GTK has answered the drop, so the source sees it finish.
-  g_idle_add(+[](gpointer) -> gboolean {
-    gtk_main_quit();
-    return G_SOURCE_REMOVE;
-  }, nullptr);
+  g_idle_add(
+      +[](gpointer) -> gboolean {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
 }
 
 // Another program's window at ZELMO_GUI_AT ("x,y") that takes file drops, as
@@ -137,8 +139,9 @@ int drop_target() {
   gtk_window_set_default_size(GTK_WINDOW(window), 200, 200);
   GtkWidget* box = gtk_event_box_new();
   gtk_container_add(GTK_CONTAINER(window), box);
-  gtk_drag_dest_set(box, GTK_DEST_DEFAULT_ALL, nullptr, 0,
-                    static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+  gtk_drag_dest_set(
+      box, GTK_DEST_DEFAULT_ALL, nullptr, 0,
+      static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
   gtk_drag_dest_add_uri_targets(box);
   g_signal_connect(box, "drag-data-received", G_CALLBACK(report_drop), nullptr);
   g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*) -> gboolean {
@@ -147,6 +150,38 @@ int drop_target() {
                    }),
                    nullptr);
   gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}
+
+// Another program holding the clipboard the way Dolphin does: the file URIs
+// of ZELMO_GUI_URIS (one per line) as a URI list, with its own cut mark
+// ZELMO_GUI_KDE ("1" for a cut, "0" for a copy) beside them. Prints "ready"
+// once it owns the clipboard and "lost" when another owner took it, then ends.
+int clipboard_owner() {
+  if (!gtk_init_check(nullptr, nullptr)) return 2;
+  static std::string uri_list, kde_mark = env_or("ZELMO_GUI_KDE", "0");
+  std::istringstream lines(env_or("ZELMO_GUI_URIS"));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) uri_list += line + "\r\n";
+  GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, 1},
+                              {const_cast<gchar*>("application/x-kde-cutselection"), 0, 2}};
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  const bool owned = gtk_clipboard_set_with_data(
+      clipboard, targets, 2,
+      +[](GtkClipboard*, GtkSelectionData* data, guint info, gpointer) {
+        const std::string& bytes = info == 1 ? uri_list : kde_mark;
+        gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
+                               reinterpret_cast<const guchar*>(bytes.data()),
+                               static_cast<gint>(bytes.size()));
+      },
+      +[](GtkClipboard*, gpointer) {
+        say("lost");
+        gtk_main_quit();
+      },
+      nullptr);
+  if (!owned) return 3;
+  say("ready");
   gtk_main();
   return 0;
 }
@@ -186,10 +221,11 @@ int storage_run() {
 [[maybe_unused]] const bool helper_ran = [] {
   std::string role = env_or("ZELMO_GUI_HELPER");
   if (role.empty()) return false;
-  int code = role == "drag-source"   ? drag_source()
-             : role == "drop-target" ? drop_target()
-             : role == "storage-run" ? storage_run()
-                                     : 64;
+  int code = role == "drag-source"       ? drag_source()
+             : role == "drop-target"     ? drop_target()
+             : role == "storage-run"     ? storage_run()
+             : role == "clipboard-owner" ? clipboard_owner()
+                                         : 64;
   std::fflush(nullptr);
   _exit(code);
 }();
