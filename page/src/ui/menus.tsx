@@ -1,0 +1,254 @@
+// The window's menus: the rows' and the list's own, the navigation pane's,
+// the tabs', the toolbar's star, its … button and the history under the
+// back and forward buttons. Each is built afresh when it opens, from what
+// is on screen then.
+
+import type { DirItem, Place, Settings } from '../bridge/api';
+import { copyText } from '../lib/clipboard';
+import { folderName, joinPath, samePath } from '../lib/paths';
+import { favoriteIndex } from '../state/favorites';
+import type { Listing } from '../state/listing';
+import { currentPath, goTo, type Tab, type TabsState } from '../state/tabs';
+import type { DialogRequest } from './Dialog';
+import type { FavoriteActions } from './favoriteActions';
+import type { ListSelection } from './FileList';
+import {
+  IconCopy,
+  IconCut,
+  IconEye,
+  IconFolder,
+  IconInfo,
+  IconNewFolder,
+  IconPaste,
+  IconPencil,
+  IconPlus,
+  IconRefresh,
+  IconRename,
+  IconSettings,
+  IconSize,
+  IconStar,
+  IconTrash,
+} from './icons';
+import { folderItems, iniItem, openItems } from './launchMenu';
+import { menuBelow, type MenuItem, type MenuRequest } from './Menu';
+import type { SectionId } from './Sidebar';
+import type { StatusMessage } from './StatusBar';
+import type { FileOps } from './useFileOps';
+import type { useOpening } from './useOpening';
+
+export interface MenuDeps {
+  /** The folder on screen, its tab and what it shows. */
+  path: string;
+  tab: Tab | undefined;
+  tabs: TabsState;
+  listing: Listing | null;
+  selection: ListSelection;
+  settings: Settings | null;
+  /** The newest settings, for entries that act after later renders. */
+  settingsRef: { current: Settings | null };
+  favorites: Place[];
+  recent: string[];
+  showHidden: boolean;
+  toolbarRef: { current: HTMLDivElement | null };
+  setMenu: (m: MenuRequest) => void;
+  setDialog: (d: DialogRequest) => void;
+  say: (text: string, tone?: StatusMessage['tone']) => void;
+  openHere: (p: string) => void;
+  openInNewTab: (p: string) => void;
+  newTab: () => void;
+  closeTabById: (id: number) => void;
+  historyMove: (fn: (t: TabsState, id: number) => TabsState) => void;
+  refresh: () => void;
+  toggleHidden: () => void;
+  reloadSettings: () => void;
+  fav: FavoriteActions;
+  ops: FileOps;
+  opening: Pick<ReturnType<typeof useOpening>, 'launcher' | 'launchActions' | 'entriesFor'>;
+}
+
+export function appMenus(d: MenuDeps) {
+  const { path, tab, tabs, selection, setMenu, say, openHere, openInNewTab, newTab, closeTabById, fav, ops } = d;
+  const { launcher, launchActions, entriesFor } = d.opening;
+
+  const copyPaths = async (paths: string[]) => {
+    if (paths.length === 0) return;
+    const ok = await copyText(paths.join('\n'));
+    if (ok) say(paths.length === 1 ? 'パスをコピーしました' : `${paths.length} 個のパスをコピーしました`, 'ok');
+    else say('クリップボードにコピーできませんでした', 'error');
+  };
+
+  const openMenu = (x: number, y: number, items: MenuItem[]) =>
+    setMenu({ x, y, items, returnFocus: document.activeElement as HTMLElement | null });
+
+  const favoriteButton = () => {
+    const idx = favoriteIndex(d.favorites, path, samePath);
+    if (idx < 0) {
+      fav.addFavorite();
+      return;
+    }
+    const el = d.toolbarRef.current?.querySelector<HTMLElement>('.toolbtn.pressed');
+    const items: MenuItem[] = [
+      { label: '名前の変更…', icon: <IconPencil />, action: () => fav.renameFavorite(idx) },
+      { label: 'お気に入りから削除…', icon: <IconTrash />, action: () => fav.removeFavorite(idx) },
+    ];
+    if (el) setMenu(menuBelow(el, items));
+  };
+
+  const onPaneMenu = (section: SectionId, idx: number, x: number, y: number) => {
+    const openItems = (p: string): MenuItem[] => [
+      { label: '開く', icon: <IconFolder />, action: () => openHere(p) },
+      { label: '新しいタブで開く', icon: <IconPlus />, action: () => openInNewTab(p) },
+    ];
+    if (section === 'favorites') {
+      const f = d.favorites[idx];
+      if (!f) return;
+      openMenu(x, y, [
+        ...openItems(f.path),
+        { separator: true },
+        { label: '名前の変更…', icon: <IconPencil />, shortcut: 'F2', action: () => fav.renameFavorite(idx) },
+        { label: 'お気に入りから削除…', icon: <IconTrash />, shortcut: 'Delete', action: () => fav.removeFavorite(idx) },
+        { separator: true },
+        { label: 'パスをコピー', icon: <IconCopy />, action: () => copyPaths([f.path]) },
+      ]);
+    } else if (section === 'recent') {
+      const p = d.recent[idx];
+      if (!p) return;
+      openMenu(x, y, [
+        ...openItems(p),
+        { separator: true },
+        { label: 'お気に入りに追加…', icon: <IconStar />, action: () => fav.addFavorite(p) },
+        { label: 'パスをコピー', icon: <IconCopy />, action: () => copyPaths([p]) },
+        { separator: true },
+        { label: '履歴から削除', icon: <IconTrash />, shortcut: 'Delete', action: () => fav.removeRecent(p) },
+        { label: '履歴を消去…', action: fav.clearRecent },
+      ]);
+    } else {
+      const dr = d.settings?.drives[idx];
+      if (!dr) return;
+      openMenu(x, y, [
+        ...openItems(dr.path),
+        { separator: true },
+        { label: 'お気に入りに追加…', icon: <IconStar />, action: () => fav.addFavorite(dr.path) },
+        { label: 'パスをコピー', icon: <IconCopy />, action: () => copyPaths([dr.path]) },
+      ]);
+    }
+  };
+
+  const onTabMenu = (id: number, x: number, y: number) => {
+    const t = tabs.tabs.find((k) => k.id === id);
+    if (!t) return;
+    const p = currentPath(t);
+    openMenu(x, y, [
+      { label: '新しいタブ', icon: <IconPlus />, shortcut: 'Ctrl+T', action: newTab },
+      { label: 'タブを複製', action: () => p && openInNewTab(p) },
+      { separator: true },
+      { label: 'タブを閉じる', shortcut: 'Ctrl+W', action: () => closeTabById(id) },
+      {
+        label: '他のタブをすべて閉じる',
+        disabled: tabs.tabs.length < 2,
+        action: () => tabs.tabs.filter((k) => k.id !== id).forEach((k) => closeTabById(k.id)),
+      },
+      { separator: true },
+      { label: 'パスをコピー', icon: <IconCopy />, disabled: !p, action: () => copyPaths([p]) },
+    ]);
+  };
+
+  const onListMenu = (x: number, y: number, item: DirItem | null, selected: DirItem[]) => {
+    if (!path) return;
+    const okHere = d.listing?.kind === 'ok';
+    if (!item) {
+      const launch = folderItems(entriesFor([]), launchActions([]), true);
+      openMenu(x, y, [
+        { label: '新しいフォルダー', icon: <IconNewFolder />, shortcut: 'Ctrl+Shift+N', disabled: !okHere, action: () => void ops.newFolder() },
+        // Whether the system clipboard holds files is only known by asking; a paste with nothing says so.
+        { label: '貼り付け', icon: <IconPaste />, shortcut: 'Ctrl+V', disabled: !okHere, action: ops.pasteHere },
+        { separator: true },
+        ...launch,
+        { separator: true },
+        { label: '最新の情報に更新', icon: <IconRefresh />, shortcut: 'F5', action: d.refresh },
+        { label: '隠しファイルを表示', icon: <IconEye />, checked: d.showHidden, action: d.toggleHidden },
+        { label: 'フォルダのサイズを計算', icon: <IconSize />, disabled: !okHere, action: () => void ops.computeSize() },
+        { separator: true },
+        { label: 'このフォルダーをお気に入りに追加…', icon: <IconStar />, action: () => fav.addFavorite(path) },
+        { label: 'このフォルダーのパスをコピー', icon: <IconCopy />, action: () => copyPaths([path]) },
+      ]);
+      return;
+    }
+    const full = joinPath(path, item.name);
+    const many = selected.length > 1 ? selected.map((s) => joinPath(path, s.name)) : [full];
+    const picked: DirItem[] = selected.length > 0 ? selected : [item];
+    const entries = entriesFor(picked);
+    const actions = launchActions(picked);
+    const [openEntry, editorEntry] = openItems(entries, actions);
+    const items: MenuItem[] = [openEntry];
+    if (item.dir && selected.length <= 1) items.push({ label: '新しいタブで開く', icon: <IconPlus />, action: () => openInNewTab(full) });
+    items.push(editorEntry, ...folderItems(entries, actions, false), { separator: true });
+    items.push(
+      { label: '切り取り', icon: <IconCut />, shortcut: 'Ctrl+X', action: () => ops.toClipboard('move') },
+      { label: 'コピー', icon: <IconCopy />, shortcut: 'Ctrl+C', action: () => ops.toClipboard('copy') },
+      { label: '貼り付け', icon: <IconPaste />, shortcut: 'Ctrl+V', disabled: !okHere, action: ops.pasteHere },
+      { separator: true },
+      { label: '名前の変更', icon: <IconRename />, shortcut: 'F2', disabled: selected.length > 1, action: ops.startRename },
+      { label: '削除', icon: <IconTrash />, shortcut: 'Delete', danger: true, action: ops.deleteSelected },
+      { separator: true },
+    );
+    if (item.dir && selected.length <= 1) {
+      items.push(
+        { label: 'フォルダのサイズを計算', icon: <IconSize />, action: () => void ops.computeSize(item) },
+        { label: 'お気に入りに追加…', icon: <IconStar />, action: () => fav.addFavorite(full) },
+      );
+    }
+    items.push({ label: many.length > 1 ? 'パスをコピー（選択項目）' : 'パスをコピー', icon: <IconCopy />, action: () => copyPaths(many) });
+    openMenu(x, y, items);
+  };
+
+  const showAbout = () => {
+    const s = d.settingsRef.current;
+    d.setDialog({
+      kind: 'alert',
+      title: 'バージョン情報',
+      message: `ゼルモ ${s?.version ?? ''}\n\n設定ファイル:\n${s?.ini || '（不明）'}`,
+    });
+  };
+
+  const onMore = (el: HTMLElement) =>
+    setMenu(
+      menuBelow(
+        el,
+        [
+          { label: '新しいタブ', icon: <IconPlus />, shortcut: 'Ctrl+T', action: newTab },
+          { label: '隠しファイルを表示', icon: <IconEye />, checked: d.showHidden, action: d.toggleHidden },
+          { separator: true },
+          ...folderItems(entriesFor(selection.items), launchActions(selection.items), true),
+          { separator: true },
+          iniItem(() => void launcher.ini(d.settingsRef.current?.ini ?? '')),
+          { label: '設定を読み直す', icon: <IconSettings />, action: d.reloadSettings },
+          { label: 'バージョン情報', icon: <IconInfo />, action: showAbout },
+        ],
+        true,
+      ),
+    );
+
+  const onHistoryMenu = (dir: 'back' | 'forward', e: MouseEvent) => {
+    e.preventDefault();
+    if (!tab) return;
+    const idxs =
+      dir === 'back'
+        ? Array.from({ length: tab.index }, (_, i) => tab.index - 1 - i)
+        : Array.from({ length: tab.history.length - tab.index - 1 }, (_, i) => tab.index + 1 + i);
+    if (idxs.length === 0) return;
+    const el = e.currentTarget as HTMLElement;
+    setMenu(
+      menuBelow(
+        el,
+        idxs.slice(0, 15).map((i) => ({
+          label: folderName(tab.history[i]),
+          icon: <IconFolder />,
+          action: () => d.historyMove((t, id) => goTo(t, id, i)),
+        })),
+      ),
+    );
+  };
+
+  return { favoriteButton, onPaneMenu, onTabMenu, onListMenu, onMore, onHistoryMenu };
+}

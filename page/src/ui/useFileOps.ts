@@ -1,0 +1,263 @@
+// What the list's commands do to the files: a new folder, renaming in place,
+// the recycle bin, cut, copy and paste, and folder sizes. Each asks the
+// program, then reads again the folders it touched and selects the result.
+
+import { useMemo } from 'preact/hooks';
+import type { Api, DirItem } from '../bridge/api';
+import { errorText } from '../bridge/client';
+import { folderName, joinPath, normalizePath, parentPath, samePath } from '../lib/paths';
+import {
+  cutNamesIn,
+  deleteQuestion,
+  nameProblem,
+  newFolderName,
+  pathsOf,
+  toFolderSize,
+  windowsStyle,
+  type InternalClipboard,
+  type SameName,
+} from '../state/fileops';
+import { formatSize, type Listing } from '../state/listing';
+import { currentPath, type TabsState } from '../state/tabs';
+import type { DialogRequest } from './Dialog';
+import type { ListSelection } from './FileList';
+import type { StatusMessage } from './StatusBar';
+import type { ListCommand } from './Toolbar';
+import type { Transfers } from './transfers';
+
+export interface Renaming {
+  folder: string;
+  name: string;
+}
+
+export interface FileOpsDeps {
+  api: Api;
+  /** The folder on screen and what it shows. */
+  path: string;
+  listing: Listing | null;
+  selection: ListSelection;
+  renaming: Renaming | null;
+  setRenaming: (r: Renaming | null) => void;
+  clip: InternalClipboard | null;
+  /** Folder sizes worked out on request, by full path. */
+  dirSizes: Map<string, string>;
+  setDirSizes: (f: (m: Map<string, string>) => Map<string, string>) => void;
+  transfers: Transfers;
+  tabsRef: { current: TabsState };
+  load: (tabId: number, p: string, silent?: boolean) => Promise<void>;
+  reveal: (folder: string, names: string[]) => void;
+  setDialog: (d: DialogRequest) => void;
+  say: (text: string, tone?: StatusMessage['tone']) => void;
+  failed: (title: string, message: string) => void;
+  listRef: { current: HTMLDivElement | null };
+}
+
+export function useFileOps(d: FileOpsDeps) {
+  const { api, path, selection, setDialog, say, failed, reveal } = d;
+
+  /** Reads again every tab that shows folder p, keeping their lists on screen meanwhile. */
+  const reloadFolder = (p: string) => {
+    const jobs: Promise<void>[] = [];
+    for (const t of d.tabsRef.current.tabs) {
+      const cur = currentPath(t);
+      if (cur && samePath(cur, p)) jobs.push(d.load(t.id, cur, true));
+    }
+    return Promise.all(jobs);
+  };
+
+  const okListing = d.listing?.kind === 'ok' ? d.listing : null;
+  const selectedNames = () => selection.items.map((i) => i.name);
+
+  const newFolder = async () => {
+    if (!okListing || !path) return;
+    const folder = path;
+    const name = newFolderName(
+      okListing.items.map((i) => i.name),
+      windowsStyle(folder),
+    );
+    let answer: string;
+    try {
+      answer = await api.makeFolder(folder, name);
+    } catch (e) {
+      answer = errorText(e);
+    }
+    if (answer !== '') {
+      failed('フォルダーを作成できませんでした', answer);
+      return;
+    }
+    await reloadFolder(folder);
+    reveal(folder, [name]);
+    d.setRenaming({ folder: normalizePath(folder), name });
+  };
+
+  const startRename = () => {
+    const it = selection.items.length === 1 ? selection.items[0] : null;
+    if (!it || !path) return;
+    d.setRenaming({ folder: normalizePath(path), name: it.name });
+  };
+
+  const finishRename = async (typed: string | null) => {
+    const r = d.renaming;
+    d.setRenaming(null);
+    window.setTimeout(() => d.listRef.current?.focus(), 0);
+    if (!r || typed === null) return;
+    const name = typed.trim();
+    if (name === r.name) return;
+    const problem = nameProblem(name, windowsStyle(r.folder));
+    if (problem) {
+      failed('名前を変更できませんでした', problem);
+      return;
+    }
+    let answer: string;
+    try {
+      answer = await api.rename(joinPath(r.folder, r.name), name);
+    } catch (e) {
+      answer = errorText(e);
+    }
+    if (answer !== '') {
+      failed('名前を変更できませんでした', answer);
+      return;
+    }
+    await reloadFolder(r.folder);
+    reveal(r.folder, [name]);
+  };
+
+  const deleteSelected = () => {
+    if (!path || selection.items.length === 0) return;
+    const folder = path;
+    const names = selectedNames();
+    setDialog({
+      kind: 'confirm',
+      title: 'ごみ箱に移動',
+      message: deleteQuestion(names),
+      okLabel: 'ごみ箱に移動',
+      danger: true,
+      onOk: async () => {
+        let answer: string;
+        try {
+          answer = await api.delete(pathsOf(folder, names));
+        } catch (e) {
+          answer = errorText(e);
+        }
+        await reloadFolder(folder);
+        if (answer !== '') failed('ごみ箱に移動できませんでした', answer);
+        else say(names.length === 1 ? `「${names[0]}」をごみ箱に移動しました` : `${names.length} 個の項目をごみ箱に移動しました`, 'ok');
+      },
+    });
+  };
+
+  const toClipboard = (mode: 'copy' | 'move') => {
+    if (!path || selection.items.length === 0) return;
+    const names = selectedNames();
+    const what = names.length === 1 ? `「${names[0]}」` : `${names.length} 個の項目`;
+    const done = mode === 'copy' ? `${what}をコピーしました` : `${what}を切り取りました`;
+    say(done);
+    void d.transfers.toClipboard(pathsOf(path, names), mode).then((answer) => {
+      // Our own copy still pastes here; only other programs cannot have it.
+      if (answer !== '') say(`${done}（他のアプリには貼り付けられません：${answer}）`);
+    });
+  };
+
+  const askSameNames = (clashes: string[], verb: string) =>
+    new Promise<SameName | null>((resolve) =>
+      setDialog({
+        kind: 'choice',
+        title: '同じ名前の項目があります',
+        message: `${verb}先に同じ名前の項目が ${clashes.length} 個あります。どうしますか？`,
+        list: clashes,
+        choices: [
+          { label: `番号を付けて${verb}`, value: 'rename', primary: true },
+          { label: '上書き', value: 'overwrite', danger: true },
+        ],
+        onChoose: (v) => resolve(v === 'rename' || v === 'overwrite' ? v : null),
+      }),
+    );
+
+  const pasteHere = () => {
+    if (!path || !okListing) return;
+    void d.transfers.paste(path);
+  };
+
+  const computeSize = async (target?: DirItem) => {
+    if (!path) return;
+    const it = target ?? (selection.items.length === 1 && selection.items[0].dir ? selection.items[0] : null);
+    const full = it ? joinPath(path, it.name) : path;
+    const label = it ? it.name : folderName(path);
+    say(`「${label}」のサイズを計算しています…`);
+    try {
+      const r = toFolderSize(await api.getFolderSize(full));
+      if (!r) throw new Error('サイズを読み取れませんでした。');
+      const size = `${formatSize(r.size)}${r.partial ? '+' : ''}`;
+      d.setDirSizes((m) => new Map(m).set(normalizePath(full), size));
+      const extra = [
+        r.cloud > 0 ? `クラウドのみ ${r.cloud.toLocaleString('ja-JP')} 個` : '',
+        r.errors > 0 ? `読めなかった項目 ${r.errors.toLocaleString('ja-JP')} 個` : '',
+      ].filter(Boolean);
+      say(
+        `「${label}」のサイズ：${formatSize(r.size)}（${r.size.toLocaleString('ja-JP')} バイト）` +
+          `  ファイル ${r.files.toLocaleString('ja-JP')} 個、フォルダー ${r.dirs.toLocaleString('ja-JP')} 個` +
+          (extra.length ? `、${extra.join('、')}` : '') +
+          (r.partial ? '（途中まで）' : ''),
+        'ok',
+      );
+    } catch (e) {
+      say(`「${label}」のサイズを計算できませんでした：${errorText(e)}`, 'error');
+    }
+  };
+
+  const runCommand = (c: ListCommand) => {
+    switch (c) {
+      case 'newFolder':
+        return void newFolder();
+      case 'cut':
+        return toClipboard('move');
+      case 'copy':
+        return toClipboard('copy');
+      case 'paste':
+        return pasteHere();
+      case 'rename':
+        return startRename();
+      case 'delete':
+        return deleteSelected();
+      case 'size':
+        return void computeSize();
+    }
+  };
+
+  const cutHere = useMemo(() => cutNamesIn(d.clip, path), [d.clip, path]);
+  const sizesHere = useMemo(() => {
+    const m = new Map<string, string>();
+    if (!path) return m;
+    for (const [full, text] of d.dirSizes) {
+      const up = parentPath(full);
+      if (up && samePath(up, path)) m.set(folderName(full), text);
+    }
+    return m;
+  }, [d.dirSizes, path]);
+
+  const commandState = {
+    canCreate: !!okListing,
+    hasSelection: !!okListing && selection.count > 0,
+    single: !!okListing && selection.count === 1,
+    canPaste: !!okListing,
+    canSize: !!okListing && (selection.count === 0 || (selection.count === 1 && selection.items[0]?.dir === true)),
+  };
+
+  return {
+    reloadFolder,
+    newFolder,
+    startRename,
+    finishRename,
+    deleteSelected,
+    toClipboard,
+    askSameNames,
+    pasteHere,
+    computeSize,
+    runCommand,
+    cutHere,
+    sizesHere,
+    commandState,
+  };
+}
+
+export type FileOps = ReturnType<typeof useFileOps>;

@@ -1,0 +1,132 @@
+// The window's keys, and what the mouse does outside any control: the
+// browser's own context menu is kept away and the side buttons move through
+// the history. Copy, cut, paste, delete, rename and the editor key act on
+// the rows only while the list (or nothing) has the focus, so the address
+// bar keeps its own.
+
+import { useEffect, useRef } from 'preact/hooks';
+import { cycleTab, goBack, goForward, selectTab, type Tab, type TabsState } from '../state/tabs';
+import type { DialogRequest } from './Dialog';
+import type { ListSelection } from './FileList';
+import type { LaunchActions } from './launchMenu';
+import type { MenuRequest } from './Menu';
+import { focusSidebar } from './Sidebar';
+import type { AddressControl } from './Toolbar';
+import type { FileOps, Renaming } from './useFileOps';
+
+function isTextField(el: EventTarget | null): boolean {
+  if (!(el instanceof HTMLElement)) return false;
+  return el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.isContentEditable;
+}
+
+export interface ShortcutDeps {
+  tab: Tab | undefined;
+  tabs: TabsState;
+  setTabs: (f: (t: TabsState) => TabsState) => void;
+  selection: ListSelection;
+  dialog: DialogRequest | null;
+  renaming: Renaming | null;
+  menu: MenuRequest | null;
+  setMenu: (m: MenuRequest | null) => void;
+  address: AddressControl;
+  sidebarRef: { current: HTMLDivElement | null };
+  toolbarRef: { current: HTMLDivElement | null };
+  listRef: { current: HTMLDivElement | null };
+  newTab: () => void;
+  closeTabById: (id: number) => void;
+  refresh: () => void;
+  goUp: () => void;
+  /** Must stay the same function for the life of the window: the mouse listener keeps the first one. */
+  historyMove: (fn: (t: TabsState, id: number) => TabsState) => void;
+  launchActions: (picked: ListSelection['items']) => LaunchActions;
+  ops: FileOps;
+}
+
+export function useShortcuts(d: ShortcutDeps) {
+  const { address, sidebarRef, toolbarRef, listRef, historyMove } = d;
+
+  const focusRegion = (which: number) => {
+    if (which === 0) focusSidebar(sidebarRef.current);
+    else if (which === 1) address.focus?.();
+    else listRef.current?.focus();
+  };
+
+  const currentRegion = (): number => {
+    const a = document.activeElement;
+    if (sidebarRef.current?.contains(a)) return 0;
+    if (toolbarRef.current?.querySelector('.address')?.contains(a)) return 1;
+    if (listRef.current?.contains(a)) return 2;
+    return -1;
+  };
+
+  const keys = useRef<(e: KeyboardEvent) => void>(() => {});
+  keys.current = (e: KeyboardEvent) => {
+    const { tab, tabs, setTabs, ops } = d;
+    if (d.dialog || d.renaming || e.isComposing || e.keyCode === 229) return; // the dialog, the rename field and input methods handle their own keys
+    if (d.menu) {
+      if (e.key === 'Escape') d.setMenu(null);
+      return;
+    }
+    const ctrl = e.ctrlKey || e.metaKey;
+    const inText = isTextField(e.target);
+    const inList = !!listRef.current?.contains(e.target as Node) || e.target === document.body;
+    let handled = true;
+    if (ctrl && e.shiftKey && !e.altKey && e.code === 'KeyN') void ops.newFolder();
+    else if (inList && ctrl && e.shiftKey && !e.altKey && e.code === 'KeyE') d.launchActions(d.selection.items).editor();
+    else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyC') ops.toClipboard('copy');
+    else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyX') ops.toClipboard('move');
+    else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyV') ops.pasteHere();
+    else if (inList && !ctrl && !e.altKey && e.key === 'Delete') ops.deleteSelected();
+    else if (inList && !ctrl && !e.altKey && e.key === 'F2') ops.startRename();
+    else if (ctrl && !e.altKey && e.key === 'Tab') setTabs((t) => cycleTab(t, e.shiftKey ? -1 : 1));
+    else if (ctrl && !e.altKey && (e.key === 'PageDown' || e.key === 'PageUp'))
+      setTabs((t) => cycleTab(t, e.key === 'PageDown' ? 1 : -1));
+    else if (ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyT') d.newTab();
+    else if (ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyW') tab && d.closeTabById(tab.id);
+    else if (ctrl && !e.altKey && e.code === 'KeyL') address.focus?.();
+    else if (ctrl && !e.altKey && e.code === 'KeyR') d.refresh();
+    else if (ctrl && !e.altKey && !e.shiftKey && /^Digit[1-9]$/.test(e.code)) {
+      const n = Number(e.code.slice(5));
+      const target = n === 9 ? tabs.tabs[tabs.tabs.length - 1] : tabs.tabs[n - 1];
+      if (target) setTabs((t) => selectTab(t, target.id));
+    } else if (e.altKey && !ctrl && e.key === 'ArrowLeft') d.historyMove(goBack);
+    else if (e.altKey && !ctrl && e.key === 'ArrowRight') d.historyMove(goForward);
+    else if (e.altKey && !ctrl && e.key === 'ArrowUp') d.goUp();
+    else if (e.altKey && !ctrl && e.code === 'KeyD') address.focus?.();
+    else if (e.key === 'BrowserBack') d.historyMove(goBack);
+    else if (e.key === 'BrowserForward') d.historyMove(goForward);
+    else if (e.key === 'F5') d.refresh();
+    else if (e.key === 'F6') {
+      const at = currentRegion();
+      focusRegion(((at < 0 ? (e.shiftKey ? 0 : 2) : at) + (e.shiftKey ? 2 : 1)) % 3);
+    } else if (e.key === 'Backspace' && !inText && !ctrl && !e.altKey) d.goUp();
+    else if (e.key === 'Escape' && !inText) {
+      // nothing open to close; keep the key from doing anything surprising
+    } else handled = false;
+    if (handled) {
+      e.preventDefault();
+      e.stopPropagation();
+    }
+  };
+
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => keys.current(e);
+    // The browser's own menu has nothing for a file manager; text fields keep theirs for cut and paste.
+    const onContext = (e: MouseEvent) => {
+      if (!isTextField(e.target)) e.preventDefault();
+    };
+    // The mouse's side buttons move through the history, as in Explorer.
+    const onMouseUp = (e: MouseEvent) => {
+      if (e.button === 3) historyMove(goBack);
+      else if (e.button === 4) historyMove(goForward);
+    };
+    window.addEventListener('keydown', onKey);
+    document.addEventListener('contextmenu', onContext);
+    window.addEventListener('mouseup', onMouseUp);
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      document.removeEventListener('contextmenu', onContext);
+      window.removeEventListener('mouseup', onMouseUp);
+    };
+  }, []);
+}
