@@ -19,4 +19,4 @@ if (loopback) {
 }
 
 document.documentElement.dataset.theme = 'white';
-render(<App api={api} loopback={loopback} />, document.getElementById('app')!);
+render(<App api={api} />, document.getElementById('app')!);

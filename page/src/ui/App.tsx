@@ -42,7 +42,7 @@ import { Toolbar, type AddressControl } from './Toolbar';
 
 const THEMES = new Set(['white']);
 
-export function App({ api }: { api: Api; loopback: boolean }) {
+export function App({ api }: { api: Api }) {
   const [settings, setSettings] = useState<Settings | null>(null);
   const [connError, setConnError] = useState<string | null>(null);
   const [favorites, setFavorites] = useState<Place[]>([]);
@@ -80,7 +80,8 @@ export function App({ api }: { api: Api; loopback: boolean }) {
   // The folder row files were last dropped on, for the program's qxDropIn that follows.
   const dropTarget = useRef<DropTarget | null>(null);
   const pathRef = useRef('');
-  // Both get their collaborators afresh from each render through these refs.
+  // Copy, paste and drops get their collaborators afresh from each render
+  // through this ref, so a long transfer never acts on a stale folder.
   const transferDeps = useRef<TransferDeps | null>(null);
   const [transfers] = useState(() => createTransfers(() => transferDeps.current!));
   const revealSeq = useRef(0);

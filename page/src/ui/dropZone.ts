@@ -4,6 +4,7 @@
 // is noted here with the time and looked up when qxDropIn arrives.
 
 import { useEffect } from 'preact/hooks';
+import { isTextField } from '../lib/dom';
 import { joinPath } from '../lib/paths';
 import type { DropTarget } from '../state/transfer';
 
@@ -14,9 +15,6 @@ function folderRowAt(target: EventTarget | null): HTMLElement | null {
 }
 
 const carriesFiles = (e: DragEvent) => !!e.dataTransfer && Array.from(e.dataTransfer.types).includes('Files');
-
-const isTextField = (t: EventTarget | null) =>
-  t instanceof HTMLElement && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.isContentEditable);
 
 /**
  * Listens on the whole document: a dropped file must never replace the page,

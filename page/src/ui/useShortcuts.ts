@@ -9,15 +9,11 @@ import { cycleTab, goBack, goForward, selectTab, type Tab, type TabsState } from
 import type { DialogRequest } from './Dialog';
 import type { ListSelection } from './FileList';
 import type { LaunchActions } from './launchMenu';
+import { isTextField } from '../lib/dom';
 import type { MenuRequest } from './Menu';
 import { focusSidebar } from './Sidebar';
 import type { AddressControl } from './Toolbar';
 import type { FileOps, Renaming } from './useFileOps';
-
-function isTextField(el: EventTarget | null): boolean {
-  if (!(el instanceof HTMLElement)) return false;
-  return el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.isContentEditable;
-}
 
 export interface ShortcutDeps {
   tab: Tab | undefined;
