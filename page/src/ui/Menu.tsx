@@ -212,6 +212,18 @@ export function Menu({ request, onClose }: { request: MenuRequest; onClose: (res
     };
   }, [onClose]);
 
+  // The button or row the menu opened from keeps the pointer, and its
+  // tooltip would appear on top of the menu a moment later.
+  useEffect(() => {
+    const held = Array.from(document.querySelectorAll<HTMLElement>('[title]:hover')).map(
+      (el) => [el, el.getAttribute('title') ?? ''] as const,
+    );
+    for (const [el] of held) el.removeAttribute('title');
+    return () => {
+      for (const [el, title] of held) if (el.isConnected && !el.hasAttribute('title')) el.setAttribute('title', title);
+    };
+  }, []);
+
   const choose = (item: MenuItem) => {
     if (item.disabled || item.separator || item.submenu) return;
     onClose(true);
