@@ -160,6 +160,16 @@ std::string from_utf16(std::u16string_view s) {
     return out;
 }
 
+std::u16string nul_separated_utf16(const std::vector<std::string>& items) {
+  std::u16string list;
+  for (const std::string& item : items) {
+    list += to_utf16(item);
+    list.push_back(u'\0');
+  }
+  list.push_back(u'\0');
+  return list;
+}
+
 bool is_blank_code_point(char32_t c) {
     switch (c) {
         case U' ': case U'\t': case U'\n': case U'\v': case U'\f': case U'\r':

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelmo {
 
@@ -26,6 +27,10 @@ std::string_view strip_bom(std::string_view s);
 // UTF-8 <-> UTF-16. Ill-formed input is replaced by U+FFFD, never rejected.
 std::u16string to_utf16(std::string_view s);
 std::string from_utf16(std::u16string_view s);
+
+// The UTF-16 list Windows takes for several paths at once (file-drop lists,
+// shell file operations): each item closed by a NUL, the list by one more.
+std::u16string nul_separated_utf16(const std::vector<std::string>& items);
 
 // UTF-8 <-> code points, leniently (ill-formed input becomes U+FFFD).
 std::u32string to_utf32(std::string_view s);

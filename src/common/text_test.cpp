@@ -63,6 +63,12 @@ TEST(Utf16, RoundTripKeepsNonBmpAsSurrogatePair) {
     EXPECT_EQ(from_utf16(wide), text);
 }
 
+TEST(Utf16, NulSeparatedListEndsWithAnExtraNul) {
+  EXPECT_EQ(nul_separated_utf16({"C:\\a.txt", "ゼルモ"}),
+            std::u16string(u"C:\\a.txt\0ゼルモ\0\0", 14));
+  EXPECT_EQ(nul_separated_utf16({}), std::u16string(1, u'\0'));
+}
+
 TEST(Utf16, IllFormedInputBecomesReplacement) {
     EXPECT_EQ(to_utf16("a\xFF" "b"), (std::u16string{u'a', 0xFFFD, u'b'}));
     EXPECT_EQ(from_utf16(std::u16string{u'a', 0xD800, u'b'}), "a" + FFFD + "b");

@@ -65,18 +65,12 @@ HGLOBAL global_copy(const void* bytes, size_t size) {
 
 // DROPFILES with wide paths, each closed by a NUL and the list by one more.
 std::string drop_files_bytes(const std::vector<std::string>& paths) {
-  std::wstring list;
-  for (const std::string& path : paths) {
-    const std::u16string wide = to_utf16(path);
-    list.append(wide.begin(), wide.end());
-    list.push_back(L'\0');
-  }
-  list.push_back(L'\0');
+  const std::u16string list = nul_separated_utf16(paths);
   DROPFILES header{};
   header.pFiles = sizeof(DROPFILES);
   header.fWide = TRUE;
   std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
-  bytes.append(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(wchar_t));
+  bytes.append(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(char16_t));
   return bytes;
 }
 

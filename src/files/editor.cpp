@@ -8,9 +8,9 @@
 namespace zelmo {
 
 std::string choose_editor(std::string_view expanded, bool is_existing_file,
-                          std::string_view fallback) {
+                          const std::function<std::string()>& fallback) {
   if (!expanded.empty() && is_existing_file) return std::string(expanded);
-  return std::string(fallback);
+  return fallback();
 }
 
 std::string editor_exe(const AppContext& ctx, const Settings& settings) {
@@ -18,9 +18,7 @@ std::string editor_exe(const AppContext& ctx, const Settings& settings) {
   std::error_code ec;
   const bool exists =
       !configured.empty() && std::filesystem::is_regular_file(path_from_utf8(configured), ec);
-  // The platform's own editor is only looked up when it is needed.
-  if (exists) return configured;
-  return choose_editor(configured, false, default_editor());
+  return choose_editor(configured, exists, default_editor);
 }
 
 std::string open_in_editor(const AppContext& ctx, const std::vector<std::string>& paths) {

@@ -3,6 +3,7 @@
 // only while the editor starts, never for the editor itself.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,9 @@
 namespace zelmo {
 
 // The expanded `editor` setting when it names an existing file, otherwise
-// `fallback`.
+// what `fallback` answers (asked only then: it may query the desktop).
 std::string choose_editor(std::string_view expanded, bool is_existing_file,
-                          std::string_view fallback);
+                          const std::function<std::string()>& fallback);
 
 // The editor to use: a program, or (Linux) the desktop entry of the default
 // application for plain text ("" when the desktop has none).

@@ -21,7 +21,9 @@ TEST(ChooseEditor, TakesTheSettingOnlyWhenItNamesAnExistingFile) {
       {"", true, "notepad.exe"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(choose_editor(c.expanded, c.exists, "notepad.exe"), c.chosen) << c.expanded;
+    EXPECT_EQ(choose_editor(c.expanded, c.exists, [] { return std::string("notepad.exe"); }),
+              c.chosen)
+        << c.expanded;
 }
 
 TEST(EditorExe, ExpandsTheSettingAndChecksTheFile) {

@@ -4,16 +4,12 @@
 #include <windows.h>
 
 #include "common/text.h"
+#include "common/wide_text.h"
 #include "common/windows_error.h"
 #include "files/listing.h"
 
 namespace zelmo {
 namespace {
-
-std::wstring wide(const std::string& s) {
-  std::u16string w = to_utf16(s);
-  return std::wstring(w.begin(), w.end());
-}
 
 // Paths beyond MAX_PATH need the extended-length prefix.
 std::wstring search_pattern(const std::string& path) {
@@ -24,7 +20,7 @@ std::wstring search_pattern(const std::string& path) {
     if (starts_with(p, "\\\\")) p = "\\\\?\\UNC\\" + p.substr(2);
     else p = "\\\\?\\" + p;
   }
-  return wide(p);
+  return to_wide(p);
 }
 
 DirRead failure(DWORD err, const std::string& path) {
@@ -48,7 +44,7 @@ DirRead failure(DWORD err, const std::string& path) {
   }
   // "file.txt\*" fails as a missing path; say what the user really asked for.
   if (kind == ReadFailure::not_found) {
-    DWORD a = GetFileAttributesW(wide(path).c_str());
+    DWORD a = GetFileAttributesW(to_wide(path).c_str());
     if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY))
       kind = ReadFailure::not_folder;
   }
@@ -77,7 +73,7 @@ DirRead read_dir_entries(const std::string& path) {
     DWORD err = GetLastError();
     // An empty drive root has no "." entry, so the search finds nothing at all.
     if (err == ERROR_FILE_NOT_FOUND) {
-      DWORD a = GetFileAttributesW(wide(path).c_str());
+      DWORD a = GetFileAttributesW(to_wide(path).c_str());
       if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return out;
     }
     return failure(err, path);

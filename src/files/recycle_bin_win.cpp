@@ -12,14 +12,8 @@ namespace zelmo {
 
 void to_recycle_bin(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
-  // The shell wants a list of NUL-terminated paths closed by one more NUL.
-  std::wstring list;
-  for (const std::string& path : paths) {
-    const std::u16string wide = to_utf16(path);
-    list.append(wide.begin(), wide.end());
-    list.push_back(L'\0');
-  }
-  list.push_back(L'\0');
+  const std::u16string utf16 = nul_separated_utf16(paths);
+  const std::wstring list(utf16.begin(), utf16.end());
 
   SHFILEOPSTRUCTW op{};
   op.hwnd = nullptr;
@@ -30,7 +24,8 @@ void to_recycle_bin(const std::vector<std::string>& paths) {
   // and ALLOWUNDO is what makes it the Recycle Bin rather than a deletion.
   op.fFlags = 0x454;
   const int rc = SHFileOperationW(&op);
-  if (rc != 0) throw std::runtime_error("ごみ箱へ送れませんでした（コード " + std::to_string(rc) + "）");
+  if (rc != 0)
+    throw std::runtime_error("ごみ箱へ送れませんでした（コード " + std::to_string(rc) + "）");
   if (op.fAnyOperationsAborted) throw std::runtime_error("途中で取り消されました");
 }
 

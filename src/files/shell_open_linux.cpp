@@ -5,26 +5,16 @@
 // the launch runs on a thread of its own that we stop waiting for.
 #include <gio/gio.h>
 
-#include <chrono>
 #include <filesystem>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include <optional>
 
+#include "common/detached.h"
 #include "common/file_io.h"
 #include "common/process.h"
 #include "files/shell_open.h"
 
 namespace zelmo {
 namespace {
-
-struct Launch {
-  std::mutex m;
-  std::condition_variable cv;
-  bool done = false;
-  std::string error;  // empty when the application was started
-};
 
 std::string file_uri(const std::string& path) {
   GFile* file = g_file_new_for_path(path.c_str());
@@ -49,24 +39,11 @@ std::string shell_open(const std::string& path, double wait_sec) {
   // A URI names the file alone: no tool down the line may read the path as
   // an option or as a web address.
   const std::string uri = file_uri(path);
-  auto launch = std::make_shared<Launch>();
-  std::thread([launch, uri] {
-    std::string error = launch_default(uri);
-    std::lock_guard lock(launch->m);
-    launch->error = std::move(error);
-    launch->done = true;
-    launch->cv.notify_all();
-  }).detach();
-
-  std::string first;
-  {
-    std::unique_lock lock(launch->m);
-    if (!launch->cv.wait_for(lock, std::chrono::duration<double>(wait_sec),
-                             [&] { return launch->done; }))
-      return "";  // still asking the desktop: the opening is under way
-    if (launch->error.empty()) return "";
-    first = launch->error;
-  }
+  const std::optional<std::string> error =
+      run_detached<std::string>([uri] { return launch_default(uri); }, wait_sec);
+  // Still asking the desktop: the opening is under way.
+  if (!error || error->empty()) return "";
+  const std::string& first = *error;
 
   // The fallback only reports whether it started, and it reports a missing
   // item on a terminal nobody sees; a deleted file must not look opened.

@@ -3,26 +3,19 @@
 // from our own rows (moved, into the folder row let go on); and cut and
 // paste, which in loopback mode without a display cannot use the system
 // clipboard and must still work through the page's own.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { ProgramFolder, launchBrowser } from './zelmo_server.mjs';
+import { row, useProgram } from './zelmo_server.mjs';
 
 let folder;
 let browser;
-
-before(async () => {
-  folder = new ProgramFolder();
-  browser = await launchBrowser();
+useProgram((f, b) => {
+  folder = f;
+  browser = b;
 });
 
-after(async () => {
-  await browser?.close();
-  folder?.close();
-});
-
-const row = (page, name) => page.locator('[role="option"]', { hasText: name }).first();
 const status = (page, text) => page.locator('.status-message', { hasText: text }).waitFor();
 
 test('drops copy in from outside and move our own rows; cut and paste without a system clipboard', async () => {

@@ -1,26 +1,18 @@
 // File work in the real program through the page: browse into a folder,
 // rename in place, make a folder, paste with a name clash (overwrite sends
 // the old file to the Trash) and delete to the Trash after the confirmation.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { ProgramFolder, launchBrowser } from './zelmo_server.mjs';
+import { row, useProgram } from './zelmo_server.mjs';
 
 let folder;
 let browser;
-
-before(async () => {
-  folder = new ProgramFolder();
-  browser = await launchBrowser();
+useProgram((f, b) => {
+  folder = f;
+  browser = b;
 });
-
-after(async () => {
-  await browser?.close();
-  folder?.close();
-});
-
-const row = (page, name) => page.locator('[role="option"]', { hasText: name }).first();
 
 test('browse, rename, new folder, paste with a clash, delete', async () => {
   const home = path.join(folder.root, 'home');

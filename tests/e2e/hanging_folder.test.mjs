@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { ProgramFolder, launchBrowser } from './zelmo_server.mjs';
+import { ProgramFolder, launchBrowser, row } from './zelmo_server.mjs';
 
 const HANG_FS = process.env.ZELMO_HANG_FS;
 let folder;
@@ -15,7 +15,6 @@ let fuse;
 let mountPoint;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const row = (page, name) => page.locator('[role="option"]', { hasText: name }).first();
 
 before(async () => {
   folder = new ProgramFolder();

@@ -3,26 +3,18 @@
 // syntax, the editor from Ctrl+Shift+E, and the settings file opened from
 // the app menu. The "programs" are recorder scripts that write down the
 // arguments and working folder they were started with.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { ProgramFolder, launchBrowser } from './zelmo_server.mjs';
+import { row, useProgram } from './zelmo_server.mjs';
 
 let folder;
 let browser;
-
-before(async () => {
-  folder = new ProgramFolder();
-  browser = await launchBrowser();
+useProgram((f, b) => {
+  folder = f;
+  browser = b;
 });
-
-after(async () => {
-  await browser?.close();
-  folder?.close();
-});
-
-const row = (page, name) => page.locator('[role="option"]', { hasText: name }).first();
 
 // Writes its working folder and each argument on a line of its own into out.
 function recorder(dir, name, out) {

@@ -1,23 +1,17 @@
 // The real program in loopback mode driven by Chromium: the page loads with
 // the favourites of the settings file, ［設定を読み直す］ picks up a hand
 // edit, and a second start with a folder opens a tab in the first.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { ProgramFolder, launchBrowser } from './zelmo_server.mjs';
+import { useProgram } from './zelmo_server.mjs';
 
 let folder;
 let browser;
-
-before(async () => {
-  folder = new ProgramFolder();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  folder?.close();
+useProgram((f, b) => {
+  folder = f;
+  browser = b;
 });
 
 test('page, favourites, reload of the settings and hand-over of a second start', async () => {

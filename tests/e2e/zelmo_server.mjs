@@ -2,6 +2,7 @@
 // program folder, with private TEMP, runtime and home folders, and drives
 // Chromium at it through playwright-core (installed with the page's tools).
 import { spawn } from 'node:child_process';
+import { after, before } from 'node:test';
 import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync, existsSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -91,3 +92,22 @@ export async function launchBrowser() {
     ],
   });
 }
+
+// One program folder and one browser for a test file: made before its tests,
+// closed after them. `take` receives both once they exist.
+export function useProgram(take) {
+  let folder;
+  let browser;
+  before(async () => {
+    folder = new ProgramFolder();
+    browser = await launchBrowser();
+    take(folder, browser);
+  });
+  after(async () => {
+    await browser?.close();
+    folder?.close();
+  });
+}
+
+// The list row that shows `name`.
+export const row = (page, name) => page.locator('[role="option"]', { hasText: name }).first();

@@ -4,8 +4,8 @@
 // test thread drives it.
 #pragma once
 
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <filesystem>
 #include <map>
@@ -42,13 +42,7 @@ class ProgramRun : public ::testing::Test {
     fs::create_directories(work);
     fs::create_directories(outside);
     make_files();
-    app.emplace(std::vector<std::string>{(prog / "zelmo_app").string(), work.string()},
-                std::map<std::string, std::string>{
-                    {"DISPLAY", GuiSession::get().display()},
-                    {"TEMP", (root / "temp").string()},
-                    {"XDG_RUNTIME_DIR", (root / "run").string()},
-                    {"HOME", (root / "home").string()},
-                },
+    app.emplace(std::vector<std::string>{(prog / "zelmo_app").string(), work.string()}, env(),
                 root.path().string());
     ASSERT_TRUE(eventually([&] {
       auto found = GuiSession::get().run_command(std::string("xdotool search --name '^") +
@@ -61,6 +55,16 @@ class ProgramRun : public ::testing::Test {
       auto p = prog / "zelmo_recent.txt";
       return fs::exists(p) && read_bytes(p).find(work.filename().string()) != std::string::npos;
     })) << log();
+  }
+
+  // The environment every start of this program folder gets.
+  std::map<std::string, std::string> env() const {
+    return {
+        {"DISPLAY", GuiSession::get().display()},
+        {"TEMP", (root / "temp").string()},
+        {"XDG_RUNTIME_DIR", (root / "run").string()},
+        {"HOME", (root / "home").string()},
+    };
   }
 
   // Clicks into the list's empty area (focusing it) and presses `keys`.
