@@ -4,6 +4,7 @@
 
 #include "app/expand.h"
 #include "app/settings.h"
+#include "common/file_lock.h"
 #include "common/lines.h"
 #include "common/paths.h"
 #include "common/text.h"
@@ -103,6 +104,7 @@ std::string safe_favorite_name(std::string_view name) {
 
 std::string write_ini_value(const AppContext& ctx, std::string_view section, std::string_view key,
                             std::string_view value) {
+  const auto lock = lock_file_for_update(ini_path(ctx));
   Loaded file = load(ctx);
   if (!file.error.empty()) return file.error;
   const std::string eol = uses_crlf(file.text) ? "\r\n" : "\n";
@@ -143,6 +145,7 @@ std::string write_ini_value(const AppContext& ctx, std::string_view section, std
 
 std::string add_favorite_to_ini(const AppContext& ctx, std::string_view name,
                                 std::string_view path) {
+  const auto lock = lock_file_for_update(ini_path(ctx));
   Loaded file = load(ctx);
   if (!file.error.empty()) return "ini を読めません: " + file.error;
   std::vector<std::string> lines = split_lines(file.text);
@@ -160,6 +163,7 @@ std::string add_favorite_to_ini(const AppContext& ctx, std::string_view name,
 
 std::string edit_favorite_in_ini(const AppContext& ctx, long long idx, std::string_view path,
                                  std::optional<std::string_view> new_name) {
+  const auto lock = lock_file_for_update(ini_path(ctx));
   Loaded file = load(ctx);
   if (!file.error.empty()) return "ini を読めません: " + file.error;
   std::vector<std::string> lines = split_lines(file.text);

@@ -2,7 +2,8 @@
 // parsed image: each writer reads the text, changes or inserts single lines
 // and writes it back in one atomic step, so comments, blank lines, order and
 // wording of every other line survive a change.
-// Blocking file I/O; no lock (the page sends its changes one at a time).
+// Blocking file I/O; any thread. Each edit holds the settings file's lock from
+// reading to writing, so edits made at the same moment are all kept.
 #pragma once
 
 #include <optional>

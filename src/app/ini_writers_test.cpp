@@ -3,6 +3,12 @@
 #include "app/ini_writers.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "app/favorites.h"
 #include "app/settings.h"
@@ -36,24 +42,22 @@ TEST(WriteIniValue, EditsOrInsertsOneLineKeepingEverythingElse) {
   const Case cases[] = {
       {"replaces the key's line, keeps the key as the caller wrote it",
        "; top\r\n[window]\r\nTheme=white\r\n\r\n[behavior]\r\ntheme = x\r\n", "window", "theme",
-       "dark",
-       "; top\r\n[window]\r\ntheme = dark\r\n\r\n[behavior]\r\ntheme = x\r\n"},
+       "dark", "; top\r\n[window]\r\ntheme = dark\r\n\r\n[behavior]\r\ntheme = x\r\n"},
       {"new key directly after the section's last non-blank line",
        "[window]\nwidth = 1\n; note\n\n\n[behavior]\nx = 1\n", "window", "theme", "blue",
        "[window]\nwidth = 1\n; note\ntheme = blue\n\n\n[behavior]\nx = 1\n"},
       {"section head matched ignoring case and blanks; comments are never matched",
        "[ Window ]\r\n;theme = old\r\n# theme = old\r\n", "window", "theme", "red",
        "[ Window ]\r\n;theme = old\r\n# theme = old\r\ntheme = red\r\n"},
-      {"missing section is added at the end after an empty line",
-       "[window]\nwidth = 1", "behavior", "lock_mode", "auto",
-       "[window]\nwidth = 1\n\n[behavior]\nlock_mode = auto\n"},
+      {"missing section is added at the end after an empty line", "[window]\nwidth = 1", "behavior",
+       "lock_mode", "auto", "[window]\nwidth = 1\n\n[behavior]\nlock_mode = auto\n"},
       {"only the first occurrence of the section is searched",
        "[window]\na = 1\n[behavior]\nb = 2\n[window]\ntheme = old\n", "window", "theme", "new",
        "[window]\na = 1\ntheme = new\n[behavior]\nb = 2\n[window]\ntheme = old\n"},
-      {"a colon line is not matched; the new line follows it and wins",
-       "[window]\ntheme: old\n", "window", "theme", "new", "[window]\ntheme: old\ntheme = new\n"},
-      {"byte-order mark dropped", "\xEF\xBB\xBF[window]\r\ntheme = a\r\n", "window", "theme",
-       "b", "[window]\r\ntheme = b\r\n"},
+      {"a colon line is not matched; the new line follows it and wins", "[window]\ntheme: old\n",
+       "window", "theme", "new", "[window]\ntheme: old\ntheme = new\n"},
+      {"byte-order mark dropped", "\xEF\xBB\xBF[window]\r\ntheme = a\r\n", "window", "theme", "b",
+       "[window]\r\ntheme = b\r\n"},
       {"a line break in the value cannot plant another line", "[window]\n", "window", "theme",
        "x\n[programs]\neditor = evil", "[window]\ntheme = x [programs] editor = evil\n"},
   };
@@ -104,7 +108,8 @@ TEST(AddFavorite, NoFileCreatesSectionWithEmptyFirstLine) {
   Fixture f;
   json got = add_favorite(f.ctx, "作業", "/srv/work");
   EXPECT_EQ(f.text(), "\r\n[favorites]\r\n作業 = /srv/work\r\n");
-  EXPECT_EQ(got.dump(), R"({"ok":true,"error":"","favorites":[{"name":"作業","path":"/srv/work"}]})");
+  EXPECT_EQ(got.dump(),
+            R"({"ok":true,"error":"","favorites":[{"name":"作業","path":"/srv/work"}]})");
 }
 
 TEST(AddFavorite, UnsafeNameCharactersBecomeFullWidth) {
@@ -202,6 +207,70 @@ TEST(EditFavorite, PathsCompareInNormalForm) {
   f.put("[favorites]\nA = /srv//data/./x/\n");
   EXPECT_EQ(edit_favorite_in_ini(f.ctx, 0, "/srv/data/y/../x", std::nullopt), "");
   EXPECT_EQ(f.text(), "[favorites]\r\n");
+}
+
+// Every edit reads the whole file and writes it back; two at once used to
+// keep only one of the two changes.
+TEST(IniEdits, ConcurrentEditsAreAllKept) {
+  Fixture f;
+  f.put("; mine\r\n[window]\r\ntheme = white\r\n\r\n[favorites]\r\n");
+  constexpr int N = 20;
+  auto run_all = [](const std::function<void(int)>& edit) {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < N; ++i) threads.emplace_back(edit, i);
+    for (auto& t : threads) t.join();
+  };
+  auto path_of = [](int i) { return "/data/f" + std::to_string(i); };
+
+  run_all([&](int i) {
+    json answer = add_favorite(f.ctx, "f" + std::to_string(i), path_of(i));
+    EXPECT_TRUE(answer["ok"].get<bool>()) << answer.dump();
+  });
+  EXPECT_EQ(read_ini(f.ctx).favorites.size(), size_t{N}) << f.text();
+
+  // Removals of the even ones race with settings changes of other keys.
+  run_all([&](int i) {
+    if (i % 2 == 0) {
+      json answer = remove_favorite(f.ctx, -1, path_of(i));
+      EXPECT_TRUE(answer["ok"].get<bool>()) << answer.dump();
+    } else {
+      EXPECT_EQ(write_ini_value(f.ctx, "window", "key" + std::to_string(i), "v"), "");
+    }
+  });
+  const std::string text = f.text();
+  for (int i = 0; i < N; ++i) {
+    const bool kept =
+        text.find("f" + std::to_string(i) + " = " + path_of(i) + "\r\n") != std::string::npos;
+    EXPECT_EQ(kept, i % 2 == 1) << "favourite " << i << "\n" << text;
+    if (i % 2 == 1)
+      EXPECT_NE(text.find("key" + std::to_string(i) + " = v"), std::string::npos) << text;
+  }
+  EXPECT_EQ(text.rfind("; mine\r\n[window]\r\ntheme = white\r\n", 0), 0u) << text;
+}
+
+// The user (or an administrator) marked the settings file read-only: every
+// writer refuses with the access-denied text and the file stays as it was.
+TEST(IniEdits, ReadOnlySettingsFileIsNeverReplaced) {
+  Fixture f;
+  const std::string before = "[window]\r\ntheme = white\r\n\r\n[favorites]\r\ndocs = /d\r\n";
+  f.put(before);
+  ASSERT_EQ(::chmod(f.ini().c_str(), 0444), 0);
+  const std::string denied_hint = "設定ファイルをサクラエディタなどで開いていませんか？";
+
+  json added = add_favorite(f.ctx, "x", "/x");
+  EXPECT_FALSE(added["ok"].get<bool>());
+  EXPECT_EQ(added["error"].get<std::string>().rfind("ini に書けません: ", 0), 0u) << added.dump();
+  EXPECT_NE(added["error"].get<std::string>().find(denied_hint), std::string::npos);
+  json renamed = rename_favorite(f.ctx, 0, "/d", "書類");
+  EXPECT_NE(renamed["error"].get<std::string>().find(denied_hint), std::string::npos);
+  const std::string value_answer = write_ini_value(f.ctx, "window", "theme", "dark");
+  EXPECT_NE(value_answer.find(denied_hint), std::string::npos) << value_answer;
+  EXPECT_EQ(value_answer.find("ini に書けません"), std::string::npos) << value_answer;
+
+  EXPECT_EQ(f.text(), before);
+  struct stat st {};
+  ASSERT_EQ(::stat(f.ini().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
 }  // namespace

@@ -31,8 +31,10 @@ std::optional<std::string> read_file(const std::filesystem::path& path);
 
 // Replaces the file's content in one step: writes a temporary file beside the
 // target, flushes it to disk and renames it over the target. The file keeps
-// its permissions; a symbolic link is written through to its target and stays
-// a link. On failure the old content is untouched and FileError is thrown.
+// its permissions and owner; a symbolic link is written through to its target
+// and stays a link. A read-only file (no write bit; the read-only attribute on
+// Windows) is refused as access denied, whoever runs the program. On failure
+// the old content is untouched and FileError is thrown.
 void write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
 // Appends the bytes with a single write, creating the file when needed, so

@@ -69,6 +69,10 @@ void write_file_atomic(const fs::path& requested, std::string_view bytes) {
   struct stat old {};
   const bool existed = ::stat(target.c_str(), &old) == 0;
   if (existed && S_ISDIR(old.st_mode)) fail(EISDIR, requested);
+  // A file without any write bit was made read-only on purpose; replacing it
+  // through a new file would succeed (the folder is writable) and quietly drop
+  // that protection. The mode decides, not access(), which grants root all.
+  if (existed && (old.st_mode & 0222) == 0) fail(EACCES, requested);
 
   std::string tmpl = path_to_utf8(dir / ("." + path_to_utf8(target.filename()) + ".XXXXXX"));
   std::vector<char> name(tmpl.begin(), tmpl.end());

@@ -3,6 +3,7 @@
 #include "common/file_io.h"
 
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,8 +15,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
 
@@ -110,7 +109,7 @@ TEST(WriteFileAtomic, ReplacesOrCreatesAndLeavesNothingBeside) {
 
 TEST(WriteFileAtomic, KeepsThePermissionsOfAReplacedFile) {
   TempDir dir;
-  for (mode_t mode : {0640, 0600, 0444, 0755}) {
+  for (mode_t mode : {0640, 0600, 0644, 0755}) {
     SCOPED_TRACE(mode);
     const fs::path target = dir / "data.txt";
     write_bytes(target, "old");
@@ -118,6 +117,29 @@ TEST(WriteFileAtomic, KeepsThePermissionsOfAReplacedFile) {
     write_file_atomic(target, "new");
     EXPECT_EQ(read_bytes(target), "new");
     EXPECT_EQ(mode_of(target), mode);
+    fs::remove(target);
+  }
+}
+
+// A file without write bits was made read-only on purpose. Root may replace
+// it (access() says yes), so only the mode bits can protect it.
+TEST(WriteFileAtomic, RefusesAReadOnlyFileAndLeavesItAlone) {
+  TempDir dir;
+  for (mode_t mode : {0444, 0400, 0555}) {
+    SCOPED_TRACE(mode);
+    const fs::path target = dir / "data.txt";
+    write_bytes(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+    try {
+      write_file_atomic(target, "new");
+      ADD_FAILURE() << "a read-only file was replaced";
+    } catch (const FileError& e) {
+      EXPECT_TRUE(e.access_denied()) << e.what();
+    }
+    EXPECT_EQ(read_bytes(target), "old");
+    EXPECT_EQ(mode_of(target), mode);
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"data.txt"});
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
     fs::remove(target);
   }
 }
@@ -205,7 +227,9 @@ TEST(WriteFileAtomic, FailedWriteKeepsTheOldContent) {
 
   int code = in_child([&] {
     ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit lim {4096, 4096};
+    struct rlimit lim {
+      4096, 4096
+    };
     if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 3;
     try {
       write_file_atomic(target, big);
@@ -228,8 +252,7 @@ TEST(FileErrorAccessDenied, SetForPermissionFailures) {
   auto as_other_user = [&](const std::function<void()>& op) {
     return in_child([&] {
       if (::geteuid() == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-          return 3;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return 3;
       } else {
         fs::permissions(dir.path(), fs::perms::none);
       }

@@ -65,6 +65,10 @@ std::optional<std::string> read_file(const fs::path& path) {
 
 void write_file_atomic(const fs::path& requested, std::string_view bytes) {
   const fs::path target = resolve_links(requested);
+  // A read-only file stays as the user made it, administrators included.
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    fail(ERROR_ACCESS_DENIED, requested);
   fs::path tmp = target;
   tmp += L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"_" +
          std::to_wstring(GetCurrentThreadId());

@@ -1,5 +1,6 @@
 #include "web/bridge.h"
 
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -29,6 +30,9 @@ CallOutcome invoke(const Bridge::Method& method, const json& args) {
   const json& list = args.is_array() ? args : json::array();
   try {
     out.value = method(list);
+  } catch (const BadArguments& e) {
+    out.kind = CallOutcome::Kind::bad_arguments;
+    out.error = e.what();
   } catch (const std::exception& e) {
     out.kind = CallOutcome::Kind::failed;
     out.error = e.what();
@@ -75,7 +79,14 @@ const json& at(const json& args, size_t i) {
 }
 
 [[noreturn]] void wrong_type(size_t i, const char* want) {
-  throw std::invalid_argument(std::to_string(i + 1) + " 番目の引数は" + want + "でなければなりません");
+  throw BadArguments(std::to_string(i + 1) + " 番目の引数は" + want + "でなければなりません");
+}
+
+const std::string& checked_text(const json& v, size_t i) {
+  const std::string& s = v.get_ref<const std::string&>();
+  if (s.find('\0') != std::string::npos)
+    throw BadArguments(std::to_string(i + 1) + " 番目の引数に NUL 文字が入っています");
+  return s;
 }
 
 }  // namespace
@@ -84,13 +95,19 @@ std::string arg_string(const json& args, size_t i, const std::string& fallback) 
   const json& v = at(args, i);
   if (v.is_null()) return fallback;
   if (!v.is_string()) wrong_type(i, "文字列");
-  return v.get<std::string>();
+  return checked_text(v, i);
 }
 
 long long arg_int(const json& args, size_t i, long long fallback) {
   const json& v = at(args, i);
   if (v.is_null()) return fallback;
-  if (v.is_number_integer()) return v.get<long long>();
+  // An unsigned value past the signed range would wrap to a negative one.
+  if (v.is_number_unsigned()) {
+    if (v.get<unsigned long long>() <= static_cast<unsigned long long>(LLONG_MAX))
+      return static_cast<long long>(v.get<unsigned long long>());
+  } else if (v.is_number_integer()) {
+    return v.get<long long>();
+  }
   if (v.is_number_float()) {
     // Converting NaN, infinity or a value beyond the range is undefined; a
     // page could send any of them.
@@ -115,7 +132,7 @@ std::vector<std::string> arg_strings(const json& args, size_t i) {
   if (!v.is_array()) wrong_type(i, "文字列の配列");
   for (const json& item : v) {
     if (!item.is_string()) wrong_type(i, "文字列の配列");
-    out.push_back(item.get<std::string>());
+    out.push_back(checked_text(item, i));
   }
   return out;
 }

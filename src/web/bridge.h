@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,12 +19,20 @@
 
 namespace zelmo {
 
+// Arguments a method cannot take: the wrong type, a number beyond the range
+// of a whole number, a NUL character inside a text. Thrown by the arg_*
+// readers below; the call then ends as `bad_arguments` instead of `failed`.
+class BadArguments : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
 // The outcome of one call.
 struct CallOutcome {
-  enum class Kind { ok, failed, unknown };
+  enum class Kind { ok, failed, unknown, bad_arguments };
   Kind kind = Kind::ok;
   json value;         // the answer when ok
-  std::string error;  // the failure's text when failed
+  std::string error;  // the failure's text when not ok
 };
 
 class Bridge {
@@ -41,15 +50,16 @@ class Bridge {
 
   // Runs the call on a new detached thread; `done` receives the outcome there.
   // An unknown name is answered at once on the calling thread.
-  void call_async(const std::string& name, json args,
-                  std::function<void(CallOutcome)> done) const;
+  void call_async(const std::string& name, json args, std::function<void(CallOutcome)> done) const;
 
  private:
   std::map<std::string, Method, std::less<>> methods_;
 };
 
 // Positional argument `i` of `args`, or `fallback` when the page left it out
-// (missing or null). A value of the wrong type fails the call with a message.
+// (missing or null). A value of the wrong type throws BadArguments; so does a
+// text holding a NUL character (no path or name may hold one, and the system
+// would cut it there) and a number that is no whole number of 64 bits.
 std::string arg_string(const json& args, size_t i, const std::string& fallback = "");
 long long arg_int(const json& args, size_t i, long long fallback = 0);
 bool arg_bool(const json& args, size_t i, bool fallback = false);

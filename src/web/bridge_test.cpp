@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <future>
+#include <limits>
 #include <mutex>
 
 namespace zelmo {
@@ -45,18 +46,40 @@ TEST(Bridge, FailuresBecomeTheRejectionText) {
   CallOutcome thrown = b.call("fail", json::array());
   EXPECT_EQ(thrown.kind, CallOutcome::Kind::failed);
   EXPECT_EQ(thrown.error, "フォルダがありません");
+}
 
-  // Arguments of the wrong type fail the call, never the program.
-  // Numbers that no whole number can hold are wrong too, not undefined.
-  for (const json& args : {json::array({42}), json::array({"a", "b"}), json::array({"a", 1, "x"}),
-                           json::array({"a", 1e300}), json::array({"a", -1e300}),
-                           json::array({"a", std::nan("")})}) {
+// Arguments a method cannot take end the call as bad_arguments, never the
+// program: wrong types, numbers that no whole number can hold (converting
+// them is undefined, and an unsigned one would wrap to a negative index),
+// and texts with a NUL, which the system would cut short ("new\0.exe" would
+// become "new").
+TEST(Bridge, ArgumentsThatCannotBeTakenAreBadArguments) {
+  const Bridge b = sample_bridge();
+  const json bad[] = {
+      json::array({42}),
+      json::array({"a", "b"}),
+      json::array({"a", 1, "x"}),
+      json::array({"a", 1e300}),
+      json::array({"a", -1e30}),
+      json::array({"a", std::nan("")}),
+      json::array({"a", std::numeric_limits<double>::infinity()}),
+      json::array({"a", json(18446744073709551615ull)}),
+      json::array({std::string("new\0.exe", 8)}),
+  };
+  for (const json& args : bad) {
     CallOutcome got = b.call("greet", args);
-    EXPECT_EQ(got.kind, CallOutcome::Kind::failed) << args.dump();
+    EXPECT_EQ(got.kind, CallOutcome::Kind::bad_arguments) << args.dump();
     EXPECT_FALSE(got.error.empty());
   }
-  EXPECT_EQ(b.call("strings", json::array({json::array({"a", 1})})).kind,
-            CallOutcome::Kind::failed);
+  for (const json& list : {json::array({"a", 1}), json::array({"ok", std::string("a\0b", 3)})}) {
+    CallOutcome got = b.call("strings", json::array({list}));
+    EXPECT_EQ(got.kind, CallOutcome::Kind::bad_arguments) << list.dump();
+  }
+  // The largest whole numbers still arrive intact.
+  EXPECT_EQ(b.call("greet", json::array({"a", json(9223372036854775807ull)})).value,
+            "a:9223372036854775807:t");
+  EXPECT_EQ(b.call("greet", json::array({"a", json(-9223372036854775807ll - 1)})).value,
+            "a:-9223372036854775808:t");
 }
 
 TEST(Bridge, UnknownAndUnderscoreNamesAreRefused) {

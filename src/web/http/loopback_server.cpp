@@ -364,7 +364,7 @@ void LoopbackServer::serve_call(const Request& req, Response& res) {
   json args;
   try {
     args = json::parse(req.body);  // also refuses text that is not UTF-8
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a number beyond any double (1e400) too
     send_error(res, 400, std::string("引数が JSON ではありません: ") + e.what());
     return;
   }
@@ -410,6 +410,8 @@ void LoopbackServer::serve_call(const Request& req, Response& res) {
     send_json(res, 200, outcome->value);
   } else if (outcome->kind == CallOutcome::Kind::unknown) {
     send_error(res, 404, outcome->error);
+  } else if (outcome->kind == CallOutcome::Kind::bad_arguments) {
+    send_error(res, 400, outcome->error);
   } else {
     send_error(res, 500, outcome->error);
   }
