@@ -51,7 +51,10 @@ bool append_whole(const std::filesystem::path& path, std::string_view bytes) noe
 // link), so a replacement goes to that file and the links keep pointing at it.
 std::filesystem::path resolve_links(std::filesystem::path path);
 
-// UTF-8 text <-> path, on every platform.
+// Text <-> path: the one place where the page's and the log's text becomes
+// a name the system knows and back. On Linux a name may hold any bytes; those
+// that are not UTF-8 travel as private-use characters (os_names.h), so every
+// name can be listed and handed back unchanged. Windows names are UTF-16.
 std::filesystem::path path_from_utf8(std::string_view utf8);
 std::string path_to_utf8(const std::filesystem::path& path);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "common/os_names.h"
 
 namespace zelmo {
 namespace {
@@ -37,6 +38,14 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+std::filesystem::path path_from_utf8(std::string_view utf8) {
+  return std::filesystem::path(text_to_os_name(utf8));
+}
+
+std::string path_to_utf8(const std::filesystem::path& path) {
+  return os_name_to_text(path.native());
+}
 
 std::optional<std::string> read_file(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

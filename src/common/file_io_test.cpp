@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
@@ -291,6 +292,24 @@ TEST(PathUtf8, RoundTripsNonAsciiNames) {
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{name});
   EXPECT_EQ(path_to_utf8(path_from_utf8(name)), name);
   EXPECT_EQ(read_file(dir / name), "x");
+}
+
+// A name in another encoding (here Shift_JIS from a Windows archive) must be
+// shown as text and reach the very same file when that text comes back; so
+// must a UTF-8 name that holds one of the stand-in characters itself.
+TEST(PathUtf8, NamesThatAreNotUtf8ComeBackToTheSameFile) {
+  for (const std::string raw : {"\x83\x65\x83\x58\x83\x67.txt", "caf\xE9", "\xEE\xBE\x80.txt"}) {
+    TempDir dir;
+    write_bytes(dir.path() / raw, "sjis");
+    const fs::path listed = fs::directory_iterator(dir.path())->path();
+    const std::string text = path_to_utf8(listed);
+    EXPECT_TRUE(is_valid_utf8(text)) << text;
+    EXPECT_EQ(path_from_utf8(text), listed) << text;
+    EXPECT_EQ(read_file(path_from_utf8(text)), "sjis") << text;
+    write_file_atomic(path_from_utf8(text), "utf8 text in");
+    EXPECT_EQ(read_bytes(dir.path() / raw), "utf8 text in") << text;
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{raw}) << text;
+  }
 }
 
 }  // namespace

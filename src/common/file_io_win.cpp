@@ -25,6 +25,17 @@ bool is_access_denied(DWORD err) {
 
 }  // namespace
 
+// Windows names are UTF-16 and the page's text is UTF-8, so no byte of a name
+// needs a stand-in here.
+std::filesystem::path path_from_utf8(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string path_to_utf8(const std::filesystem::path& path) {
+  std::u8string s = path.u8string();
+  return std::string(s.begin(), s.end());
+}
+
 std::string windows_error_text(unsigned long err) {
   wchar_t* buf = nullptr;
   DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |

@@ -4,6 +4,7 @@
 // exec is reported back through GLib's own pipe.
 #include <glib.h>
 
+#include "common/os_names.h"
 #include "common/process.h"
 
 namespace zelmo {
@@ -11,12 +12,18 @@ namespace zelmo {
 std::string start_process(const std::vector<std::string>& args, const std::string& cwd,
                           bool /*no_window*/) {
   if (args.empty() || args.front().empty()) return "起動するプログラムがありません";
+  // Paths among the arguments and the working folder go out as the names the
+  // system knows; other text is unchanged by that.
+  std::vector<std::string> names;
+  names.reserve(args.size());
+  for (const std::string& a : args) names.push_back(text_to_os_name(a));
   std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.reserve(names.size() + 1);
+  for (std::string& a : names) argv.push_back(a.data());
   argv.push_back(nullptr);
+  const std::string dir = text_to_os_name(cwd);
   GError* err = nullptr;
-  const gboolean ok = g_spawn_async(cwd.empty() ? nullptr : cwd.c_str(), argv.data(), nullptr,
+  const gboolean ok = g_spawn_async(dir.empty() ? nullptr : dir.c_str(), argv.data(), nullptr,
                                     G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &err);
   if (ok) return "";
   std::string text = err && err->message ? err->message : "起動できませんでした";

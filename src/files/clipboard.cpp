@@ -1,5 +1,6 @@
 #include "files/clipboard.h"
 
+#include "common/os_names.h"
 #include "common/text.h"
 
 namespace zelmo {
@@ -72,7 +73,7 @@ std::optional<std::string> file_uri(std::string_view path) {
   if (path.empty() || path.front() != '/') return std::nullopt;
   static constexpr char HEX[] = "0123456789ABCDEF";
   std::string uri = "file://";
-  for (const char ch : path) {
+  for (const char ch : text_to_os_name(path)) {
     const auto c = static_cast<unsigned char>(ch);
     if (plain_in_uri(c)) {
       uri += ch;
@@ -118,9 +119,8 @@ std::optional<std::string> path_from_file_uri(std::string_view uri) {
     path += c;
     i += 2;
   }
-  // The page takes text only; a name in another encoding cannot reach it intact.
-  if (!is_valid_utf8(path)) return std::nullopt;
-  return path;
+  // A name in another encoding reaches the page as text that leads back to it.
+  return os_name_to_text(path);
 }
 
 std::string uri_list_text(const std::vector<std::string>& paths) {

@@ -25,13 +25,15 @@ std::array<std::uint8_t, 4> drop_effect_bytes(std::string_view mode);
 // format is missing or empty).
 std::string mode_from_drop_effect(std::optional<std::uint8_t> first_byte);
 
-// An absolute POSIX path as a file URI ("file:///..."), every byte that is
-// not plainly safe in a URI path percent-encoded. Nothing for a path that
-// is not absolute, since it names no place a URI could point to.
+// An absolute POSIX path (text, as path_to_utf8 gives it) as a file URI
+// ("file:///..."): every byte of the real name that is not plainly safe in a
+// URI path percent-encoded. Nothing for a path that is not absolute, since it
+// names no place a URI could point to.
 std::optional<std::string> file_uri(std::string_view path);
-// The local path of a "file:" URI (no host or "localhost"), decoded. Nothing
-// for other schemes, remote hosts, broken escapes, an escaped "/" or NUL, a
-// fragment, or a path that is not UTF-8.
+// The local path of a "file:" URI (no host or "localhost"), decoded, as text
+// (bytes that are not UTF-8 become their stand-in characters). Nothing for
+// other schemes, remote hosts, broken escapes, an escaped "/" or NUL, or a
+// fragment.
 std::optional<std::string> path_from_file_uri(std::string_view uri);
 
 // text/uri-list: one URI per line, each ending in CR LF.

@@ -39,6 +39,10 @@ TEST(FileUri, NamesThatNeedEscapingSurviveBothWays) {
       {"/tmp/(a)+b=c,d@e~f's", "file:///tmp/(a)+b=c,d@e~f's"},
       {"/tmp/line\nbreak", "file:///tmp/line%0Abreak"},
       {"/", "file:///"},
+      // テスト.txt in Shift_JIS: the URI carries the name's real bytes, the
+      // text their stand-in characters (U+EF83 for 0x83).
+      {"/tmp/\uEF83e\uEF83X\uEF83g.txt", "file:///tmp/%83e%83X%83g.txt"},
+      {"/tmp/caf\uEFE9", "file:///tmp/caf%E9"},
   };
   for (auto [path, uri] : cases) {
     EXPECT_EQ(file_uri(path), uri) << path;
@@ -65,7 +69,7 @@ TEST(FileUri, OnlyLocalFileUrisGiveAPath) {
       {"file:///tmp/%zz", std::nullopt},
       {"file:///tmp/a%2Fb", std::nullopt},
       {"file:///tmp/a%00b", std::nullopt},
-      {"file:///tmp/%FF", std::nullopt},  // not UTF-8
+      {"file:///tmp/%FF", "/tmp/\uEFFF"},  // not UTF-8: the byte's stand-in
   };
   for (const auto& [uri, path] : cases) EXPECT_EQ(path_from_file_uri(uri), path) << uri;
 }

@@ -4,6 +4,7 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include "common/os_names.h"
 #include "common/process.h"
 #include "common/text.h"
 #include "files/editor.h"
@@ -17,7 +18,8 @@ std::string launch_entry(const std::string& entry, const std::vector<std::string
   if (!app) return "アプリの設定を読めません";
   if (const char* n = g_app_info_get_display_name(G_APP_INFO(app)); n && *n) name = n;
   GList* files = nullptr;
-  for (const std::string& p : paths) files = g_list_append(files, g_file_new_for_path(p.c_str()));
+  for (const std::string& p : paths)
+    files = g_list_append(files, g_file_new_for_path(text_to_os_name(p).c_str()));
   GError* err = nullptr;
   const gboolean ok = g_app_info_launch(G_APP_INFO(app), files, nullptr, &err);
   g_list_free_full(files, g_object_unref);

@@ -56,6 +56,7 @@ enum class ReadFailure { not_found, denied, not_folder, other };
 std::string failure_text(ReadFailure kind, const std::string& system_text);
 
 // Platform part: enumerates `path` (normal form); never opens an entry.
+// Names come as text, in the form path_to_utf8 gives them.
 // Blocks as long as the file system does; call it from a worker.
 DirRead read_dir_entries(const std::string& path);
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/os_names.h"
 #include "files/listing.h"
 
 namespace zelmo {
@@ -27,7 +28,7 @@ DirRead failure(int err) {
 }  // namespace
 
 DirRead read_dir_entries(const std::string& path) {
-  DIR* dir = ::opendir(path.c_str());
+  DIR* dir = ::opendir(text_to_os_name(path).c_str());
   if (!dir) return failure(errno);
   const int fd = ::dirfd(dir);
   DirRead out;
@@ -43,7 +44,7 @@ DirRead read_dir_entries(const std::string& path) {
     }
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
     DirEntry e;
-    e.name = d->d_name;
+    e.name = os_name_to_text(d->d_name);
     struct stat st {};
     if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
       e.is_dir = S_ISDIR(st.st_mode);

@@ -10,14 +10,17 @@
 
 #include "common/detached.h"
 #include "common/file_io.h"
+#include "common/os_names.h"
 #include "common/process.h"
 #include "files/shell_open.h"
 
 namespace zelmo {
 namespace {
 
+// The URI escapes the name's real bytes, so an application reads the very
+// file even when its name is not UTF-8.
 std::string file_uri(const std::string& path) {
-  GFile* file = g_file_new_for_path(path.c_str());
+  GFile* file = g_file_new_for_path(text_to_os_name(path).c_str());
   char* uri = g_file_get_uri(file);
   std::string out = uri ? uri : "";
   g_free(uri);

@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { DirItem } from '../bridge/api';
+import { shownName, type ShownName } from '../lib/osName';
 import { stemRange } from '../state/fileops';
 import {
   formatDate,
@@ -142,27 +143,31 @@ function EmptyState(props: { listing: Listing | null; onRetry: () => void }) {
   }
 }
 
-function RenameField(props: { item: DirItem; onEnd: (v: string | null) => void }) {
+// A name that is not UTF-8 starts as it is drawn, so keeping its reading
+// renames it to that reading in UTF-8. Without a clean reading the field
+// holds replacement marks, and leaving them untouched changes nothing.
+function RenameField(props: { item: DirItem; shown: ShownName; onEnd: (v: string | null) => void }) {
   const ref = useRef<HTMLInputElement>(null);
   const done = useRef(false);
+  const start = props.shown.text;
   useLayoutEffect(() => {
     const el = ref.current;
     if (!el) return;
     el.focus();
-    const [a, b] = stemRange(props.item.name, props.item.dir);
+    const [a, b] = stemRange(start, props.item.dir);
     el.setSelectionRange(a, b);
   }, []);
   const end = (v: string | null) => {
     if (done.current) return;
     done.current = true;
-    props.onEnd(v);
+    props.onEnd(props.shown.foreign && !props.shown.readable && v === start ? null : v);
   };
   return (
     <input
       ref={ref}
       class="rename-input"
       type="text"
-      defaultValue={props.item.name}
+      defaultValue={start}
       spellcheck={false}
       aria-label="新しい名前"
       onMouseDown={(e) => e.stopPropagation()}
@@ -191,6 +196,8 @@ export function FileList(p: FileListProps) {
   const raw = listing?.kind === 'ok' ? listing.items : null;
   const items = useMemo(() => (raw ? sortItems(raw, p.sort, ranks) : []), [raw, p.sort]);
   const names = useMemo(() => items.map((i) => i.name), [items]);
+  // Typing finds a name by what the row shows.
+  const shownNames = useMemo(() => items.map((i) => shownName(i.name).text), [items]);
   const [sel, setSel] = useState<Selection>(NO_SELECTION);
   const bodyRef = useRef<HTMLDivElement>(null);
   const [view, setView] = useState({ top: 0, height: 600 });
@@ -367,7 +374,7 @@ export function FileList(p: FileListProps) {
           const t = typed.current;
           t.text = now - t.at > 1000 ? e.key : t.text + e.key;
           t.at = now;
-          const hit = typeAhead(names, t.text, sel.focus);
+          const hit = typeAhead(shownNames, t.text, sel.focus);
           if (hit >= 0) {
             follow.current = true;
             setSel(selectOnly(names, hit));
@@ -392,6 +399,8 @@ export function FileList(p: FileListProps) {
       `row${isSel ? ' selected' : ''}${i === sel.focus ? ' focused' : ''}` +
       `${it.hidden ? ' hidden-item' : ''}${p.cut.has(it.name) ? ' cut-item' : ''}`;
     const sizeText = it.dir ? (p.dirSizes.get(it.name) ?? '') : formatSize(it.size);
+    // Sorting, selection and every call keep the name itself; only the drawing reads it.
+    const shown = shownName(it.name);
     return (
       <div
         key={it.name}
@@ -412,14 +421,19 @@ export function FileList(p: FileListProps) {
         onAuxClick={(e) => {
           if (e.button === 1 && it.dir) p.onOpen(it, true);
         }}
-        title={p.renaming === it.name || p.quiet ? undefined : it.name}
+        title={p.renaming === it.name || p.quiet ? undefined : shown.foreign ? `${shown.text}\n${shown.note}` : it.name}
       >
         <span class="cell col-name">
           {it.dir ? <IconFolder /> : <IconFile name={it.name} />}
           {p.renaming === it.name ? (
-            <RenameField item={it} onEnd={p.onRenameEnd} />
+            <RenameField item={it} shown={shown} onEnd={p.onRenameEnd} />
           ) : (
-            <span class="name-text">{it.name}</span>
+            <span class="name-text">{shown.text}</span>
+          )}
+          {shown.foreign && p.renaming !== it.name && (
+            <span class="name-mark" title={p.quiet ? undefined : shown.note} aria-label={shown.note}>
+              {shown.readable ? 'SJIS' : '?'}
+            </span>
           )}
           {it.pinned ? (
             <span class="state" title="このデバイスで常に保持">

@@ -5,6 +5,7 @@
 import { useMemo } from 'preact/hooks';
 import type { Api, DirItem } from '../bridge/api';
 import { errorText } from '../bridge/client';
+import { shownName } from '../lib/osName';
 import { folderName, joinPath, normalizePath, parentPath, samePath } from '../lib/paths';
 import {
   cutNamesIn,
@@ -67,6 +68,8 @@ export function useFileOps(d: FileOpsDeps) {
 
   const okListing = d.listing?.kind === 'ok' ? d.listing : null;
   const selectedNames = () => selection.items.map((i) => i.name);
+  // Messages name an item as the list draws it.
+  const shown = (name: string) => shownName(name).text;
 
   const newFolder = async () => {
     if (!okListing || !path) return;
@@ -129,7 +132,7 @@ export function useFileOps(d: FileOpsDeps) {
     setDialog({
       kind: 'confirm',
       title: 'ごみ箱に移動',
-      message: deleteQuestion(names),
+      message: deleteQuestion(names.map(shown)),
       okLabel: 'ごみ箱に移動',
       danger: true,
       onOk: async () => {
@@ -141,7 +144,7 @@ export function useFileOps(d: FileOpsDeps) {
         }
         await reloadFolder(folder);
         if (answer !== '') failed('ごみ箱に移動できませんでした', answer);
-        else say(names.length === 1 ? `「${names[0]}」をごみ箱に移動しました` : `${names.length} 個の項目をごみ箱に移動しました`, 'ok');
+        else say(names.length === 1 ? `「${shown(names[0])}」をごみ箱に移動しました` : `${names.length} 個の項目をごみ箱に移動しました`, 'ok');
       },
     });
   };
@@ -149,7 +152,7 @@ export function useFileOps(d: FileOpsDeps) {
   const toClipboard = (mode: 'copy' | 'move') => {
     if (!path || selection.items.length === 0) return;
     const names = selectedNames();
-    const what = names.length === 1 ? `「${names[0]}」` : `${names.length} 個の項目`;
+    const what = names.length === 1 ? `「${shown(names[0])}」` : `${names.length} 個の項目`;
     const done = mode === 'copy' ? `${what}をコピーしました` : `${what}を切り取りました`;
     say(done);
     void d.transfers.toClipboard(pathsOf(path, names), mode).then((answer) => {
@@ -164,7 +167,7 @@ export function useFileOps(d: FileOpsDeps) {
         kind: 'choice',
         title: '同じ名前の項目があります',
         message: `${verb}先に同じ名前の項目が ${clashes.length} 個あります。どうしますか？`,
-        list: clashes,
+        list: clashes.map(shown),
         choices: [
           { label: `番号を付けて${verb}`, value: 'rename', primary: true },
           { label: '上書き', value: 'overwrite', danger: true },
@@ -182,7 +185,7 @@ export function useFileOps(d: FileOpsDeps) {
     if (!path) return;
     const it = target ?? (selection.items.length === 1 && selection.items[0].dir ? selection.items[0] : null);
     const full = it ? joinPath(path, it.name) : path;
-    const label = it ? it.name : folderName(path);
+    const label = it ? shown(it.name) : folderName(path);
     say(`「${label}」のサイズを計算しています…`);
     try {
       const r = toFolderSize(await api.getFolderSize(full));

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <memory>
 
+#include "common/os_names.h"
+
 namespace zelmo {
 
 namespace {
@@ -48,7 +50,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     std::vector<std::string> paths;
     GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
     for (GSList* n = names; n; n = n->next) {
-      paths.emplace_back(static_cast<char*>(n->data));
+      paths.push_back(os_name_to_text(static_cast<char*>(n->data)));
       g_free(n->data);
     }
     g_slist_free(names);
@@ -86,8 +88,9 @@ void show_file_dialog(const FileDialogRequest& request, GtkWindow* parent,
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   gtk_file_chooser_set_select_multiple(chooser, request.kind == FileDialogRequest::Kind::open_many);
-  if (!request.folder.empty() && g_file_test(request.folder.c_str(), G_FILE_TEST_IS_DIR))
-    gtk_file_chooser_set_current_folder(chooser, request.folder.c_str());
+  const std::string folder = text_to_os_name(request.folder);
+  if (!folder.empty() && g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR))
+    gtk_file_chooser_set_current_folder(chooser, folder.c_str());
   if (request.kind == FileDialogRequest::Kind::save) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     if (!request.file_name.empty())

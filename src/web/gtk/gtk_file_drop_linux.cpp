@@ -1,5 +1,7 @@
 #include "web/gtk/gtk_file_drop_linux.h"
 
+#include "common/os_names.h"
+
 namespace zelmo {
 
 std::vector<std::string> paths_from_uris(char** uris) {
@@ -7,7 +9,7 @@ std::vector<std::string> paths_from_uris(char** uris) {
   for (char** u = uris; u && *u; ++u) {
     gchar* path = g_filename_from_uri(*u, nullptr, nullptr);  // null for non-file URIs
     if (!path) continue;
-    paths.emplace_back(path);
+    paths.push_back(os_name_to_text(path));
     g_free(path);
   }
   return paths;

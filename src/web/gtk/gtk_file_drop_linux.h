@@ -45,7 +45,8 @@ class FileDropWatch {
   std::vector<std::string> paths_;
 };
 
-// The local paths among the URIs of a text/uri-list; other URIs are skipped.
+// The local paths among the URIs of a text/uri-list, as text (names that are
+// not UTF-8 with their stand-in characters); other URIs are skipped.
 std::vector<std::string> paths_from_uris(char** uris);
 
 }  // namespace zelmo

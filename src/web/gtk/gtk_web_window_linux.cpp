@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "common/os_names.h"
 #include "web/gtk/gtk_file_drag_linux.h"
 #include "web/gtk/gtk_file_drop_linux.h"
 #include "web/gtk/gtk_window_manager_linux.h"
@@ -473,7 +474,7 @@ std::string GtkWebWindow::begin_drag(const std::vector<std::string>& paths,
   // Other programs take file URIs; anything that is not a full path has none.
   std::vector<std::string> uris;
   for (const std::string& p : paths) {
-    gchar* uri = g_filename_to_uri(p.c_str(), nullptr, nullptr);
+    gchar* uri = g_filename_to_uri(text_to_os_name(p).c_str(), nullptr, nullptr);
     if (!uri) return "完全なパスではありません: " + p;
     uris.emplace_back(uri);
     g_free(uri);
