@@ -325,6 +325,12 @@ export async function startStub(opts = {}) {
       for (const p of paths) if (!removeEntry(p)) missing.push(baseOf(p));
       return missing.length ? `次の項目が見つかりませんでした：\n${missing.join('\n')}` : '';
     },
+    delete_permanently: async (paths) => {
+      await sleep(150);
+      const missing = [];
+      for (const p of paths) if (!removeEntry(p)) missing.push(baseOf(p));
+      return missing.length ? `削除できませんでした（項目が見つかりません）\n削除できなかった項目：${missing.join('、')}` : '';
+    },
     open_item: (path) => (/\.(exe|msi)$/i.test(path) ? launched(`explorer ${path}`) : /\.zip$/i.test(path) ? `開けませんでした（ShellExecute=31 / 関連付けられたアプリがありません）` : launched(`open ${path}`)),
     open_in_editor: (paths) => launched(`editor ${paths.join(' ')}`),
     open_pilmo: (folder) =>

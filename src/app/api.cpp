@@ -15,6 +15,7 @@
 #include "common/file_io.h"
 #include "common/text.h"
 #include "files/clipboard_methods.h"
+#include "files/delete_permanently.h"
 #include "files/drag_out.h"
 #include "files/drives.h"
 #include "files/file_ops.h"
@@ -159,6 +160,8 @@ void Api::register_methods(Bridge& bridge) {
                  arg_string(a, 3, "rename"));
   });
   bridge.add("delete", [this](const json& a) { return json(delete_items(ctx_, arg_strings(a, 0))); });
+  bridge.add("delete_permanently",
+             [this](const json& a) { return json(delete_permanently(ctx_, arg_strings(a, 0))); });
   add_open_methods(bridge, ctx_);
   register_clipboard_methods(bridge, ctx_,
                              [this](std::function<json()> fn) { return _on_ui(std::move(fn)); });

@@ -285,13 +285,7 @@ json paste(const AppContext& ctx, const std::vector<std::string>& paths, const s
 }
 
 std::string delete_items(const AppContext& ctx, const std::vector<std::string>& paths) {
-  try {
-    to_recycle_bin(paths);
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  ctx.log("[delete] " + std::to_string(paths.size()) + "件をごみ箱へ");
-  return "";
+  return trash_items(ctx, paths);
 }
 
 std::string rename_item(const std::string& path, const std::string& new_name) {

@@ -2,47 +2,96 @@
 // manager uses, so its "Restore" finds our items.
 #include <gio/gio.h>
 
-#include <stdexcept>
-
+#include "common/file_io.h"
 #include "files/recycle_bin.h"
 
 namespace zelmo {
 namespace {
 
-[[noreturn]] void fail(GError* err) {
-  std::string text = "ごみ箱へ送れませんでした（";
-  text += err && err->message ? err->message : "";
-  text += "）";
-  if (err) g_error_free(err);
-  throw std::runtime_error(text);
-}
-
 struct FileRef {
-  explicit FileRef(const std::string& path) : file(g_file_new_for_path(path.c_str())) {}
+  explicit FileRef(const std::string& path)
+      : file(g_file_new_for_path(path_from_utf8(path).c_str())) {}
   ~FileRef() { g_object_unref(file); }
   FileRef(const FileRef&) = delete;
   FileRef& operator=(const FileRef&) = delete;
   GFile* file;
 };
 
+// Takes the error over: the reason in the user's words.
+std::string reason_of(GError* err) {
+  const std::string system_text = err && err->message ? err->message : "";
+  std::string reason =
+      err && err->domain == G_IO_ERROR ? gio_trash_reason(err->code, system_text) : system_text;
+  if (err) g_error_free(err);
+  return reason;
+}
+
+void fail_rest(ItemsOutcome& out, const std::vector<std::string>& paths, std::size_t from) {
+  for (std::size_t i = from; i < paths.size(); ++i) out.failed.push_back({paths[i], ""});
+}
+
 }  // namespace
 
-void to_recycle_bin(const std::vector<std::string>& paths) {
+std::string gio_trash_reason(int code, std::string_view system_text) {
+  Refusal kind = Refusal::other;
+  switch (code) {
+    // GIO says "not supported" for every way a place can lack a Trash: a
+    // system-internal mount such as a tmpfs, no trash folder that can be
+    // made at the top of the mount, a move across file systems.
+    case G_IO_ERROR_NOT_SUPPORTED:
+      kind = Refusal::no_trash;
+      break;
+    case G_IO_ERROR_PERMISSION_DENIED:
+      kind = Refusal::access_denied;
+      break;
+    case G_IO_ERROR_NOT_FOUND:
+      kind = Refusal::not_found;
+      break;
+    default:
+      break;
+  }
+  return refusal_text(kind, system_text);
+}
+
+ItemsOutcome send_to_recycle_bin(const std::vector<std::string>& paths, OnFailure on_failure) {
+  ItemsOutcome out;
   // Every item is looked at before the first one goes, so a missing item fails
   // the whole call with nothing sent, as the Windows Recycle Bin does.
+  bool any_missing = false;
   for (const std::string& path : paths) {
     FileRef ref(path);
     GError* err = nullptr;
     GFileInfo* info = g_file_query_info(ref.file, G_FILE_ATTRIBUTE_STANDARD_TYPE,
                                         G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, &err);
-    if (!info) fail(err);
-    g_object_unref(info);
+    if (info) {
+      g_object_unref(info);
+      out.failed.push_back({path, ""});
+    } else {
+      std::string reason = reason_of(err);
+      if (!any_missing) out.message = trash_failure_message(reason);
+      any_missing = true;
+      out.failed.push_back({path, std::move(reason)});
+    }
   }
-  for (const std::string& path : paths) {
-    FileRef ref(path);
+  if (any_missing) return out;
+  out.failed.clear();
+
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    FileRef ref(paths[i]);
     GError* err = nullptr;
-    if (!g_file_trash(ref.file, nullptr, &err)) fail(err);
+    if (g_file_trash(ref.file, nullptr, &err)) {
+      out.done.push_back(paths[i]);
+      continue;
+    }
+    std::string reason = reason_of(err);
+    if (out.message.empty()) out.message = trash_failure_message(reason);
+    out.failed.push_back({paths[i], std::move(reason)});
+    if (on_failure == OnFailure::stop) {
+      fail_rest(out, paths, i + 1);
+      break;
+    }
   }
+  return out;
 }
 
 }  // namespace zelmo

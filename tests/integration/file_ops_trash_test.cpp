@@ -1,12 +1,16 @@
 // The file operations against real files and the real freedesktop.org Trash
 // (GIO), kept in a private data folder on the same file system as the test
-// files: whatever is replaced or deleted must turn up there, restorable.
+// files: whatever is replaced or deleted must turn up there, restorable. A
+// tmpfs mounted for a test is a real place without a Trash.
 #include <glib.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "files/delete_permanently.h"
 #include "files/file_ops.h"
 #include "files/recycle_bin.h"
 #include "support/temp_dir.h"
@@ -41,6 +46,53 @@ std::string percent_decode(const std::string& s) {
   }
   return out;
 }
+
+// A fresh tmpfs, a place without a Trash, unmounted at the end.
+class TmpfsMount {
+ public:
+  TmpfsMount() : TmpfsMount(fs::path()) {}
+  // Mounted on `at` (an existing empty folder) instead of a private one.
+  explicit TmpfsMount(fs::path at) : path_(at.empty() ? work_ / "mnt" : std::move(at)) {
+    if (::geteuid() != 0) {
+      why_ = "mounting a tmpfs needs root";
+      return;
+    }
+    fs::create_directories(path_);
+    if (::mount("zelmo_no_trash", path_.c_str(), "tmpfs", 0, "size=4m") != 0)
+      why_ = std::string("mount -t tmpfs failed: ") + std::strerror(errno);
+    else
+      mounted_ = true;
+  }
+  ~TmpfsMount() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  TmpfsMount(const TmpfsMount&) = delete;
+  TmpfsMount& operator=(const TmpfsMount&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::string& why() const { return why_; }
+  const fs::path& path() const { return path_; }
+  fs::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  TempDir work_;
+  fs::path path_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+// Runs the test in another working folder, so a relative path would name a
+// real file there.
+struct ScopedCwd {
+  explicit ScopedCwd(const fs::path& p) : old(fs::current_path()) { fs::current_path(p); }
+  ~ScopedCwd() { fs::current_path(old); }
+  fs::path old;
+};
+
+#define SKIP_WITHOUT_TMPFS(mount) \
+  if (!(mount).mounted()) GTEST_SKIP() << (mount).why()
+
+const std::string NO_TRASH = "ごみ箱へ送れませんでした（この場所にはごみ箱がありません）";
 
 class FileOpsTrash : public ::testing::Test {
  protected:
@@ -149,9 +201,10 @@ TEST_F(FileOpsTrash, AFolderIntoItselfFailsAloneWhileOthersArePasted) {
     AppContext ctx(dir.path());
     fs::create_directories(dir / "folder" / "sub");
     write_bytes(dir / "file.txt", "F");
-    const json got = paste(ctx, {u8(dir / "folder"), u8(dir / "file.txt")}, u8(dir / c.dest), c.mode,
-                           "rename");
-    EXPECT_EQ(got, (json{{"done", 1}, {"errors", {"folder: フォルダを自分の中へは入れられません"}}}))
+    const json got =
+        paste(ctx, {u8(dir / "folder"), u8(dir / "file.txt")}, u8(dir / c.dest), c.mode, "rename");
+    EXPECT_EQ(got,
+              (json{{"done", 1}, {"errors", {"folder: フォルダを自分の中へは入れられません"}}}))
         << c.mode << " " << c.dest;
     EXPECT_EQ(read_bytes(dir / c.dest / "file.txt"), "F") << c.mode << " " << c.dest;
     EXPECT_TRUE(fs::is_directory(dir / "folder" / "sub")) << c.mode << " " << c.dest;
@@ -166,7 +219,8 @@ TEST_F(FileOpsTrash, OverwritingAFolderMergesAndSendsOnlyReplacedFilesToTheTrash
   for (const std::string mode : {"copy", "move"}) {
     TempDir dir;
     AppContext ctx(dir.path());
-    for (const char* d : {"src/proj/empty_new", "src/proj/deep/deeper", "dst/proj/deep", "dst/proj/keep"})
+    for (const char* d :
+         {"src/proj/empty_new", "src/proj/deep/deeper", "dst/proj/deep", "dst/proj/keep"})
       fs::create_directories(dir / d);
     write_bytes(dir / "src/proj/same.txt", "new");
     write_bytes(dir / "src/proj/only_src.txt", "S");
@@ -198,7 +252,8 @@ TEST_F(FileOpsTrash, OverwritingAFolderMergesAndSendsOnlyReplacedFilesToTheTrash
     EXPECT_FALSE(trashed(p / "only_dst.txt")) << mode;
 
     EXPECT_EQ(fs::exists(dir / "src/proj"), mode == "copy") << mode;
-    EXPECT_NE(log_of(dir).find("[" + mode + "/overwrite] 1件 → " + u8(dir / "dst")), std::string::npos);
+    EXPECT_NE(log_of(dir).find("[" + mode + "/overwrite] 1件 → " + u8(dir / "dst")),
+              std::string::npos);
   }
 }
 
@@ -242,8 +297,9 @@ TEST_F(FileOpsTrash, AnOldEntryOfAnotherKindGoesToTheTrashAndTheNewOneTakesItsNa
     bool new_is_folder;
     bool old_is_folder;
   };
-  const std::vector<Case> cases = {{"copy", false, true}, {"move", false, true}, {"copy", true, false},
-                                   {"move", true, false}, {"copy", false, false}, {"move", false, false}};
+  const std::vector<Case> cases = {{"copy", false, true},  {"move", false, true},
+                                   {"copy", true, false},  {"move", true, false},
+                                   {"copy", false, false}, {"move", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode + (c.new_is_folder ? " folder over " : " file over ") +
                  (c.old_is_folder ? "folder" : "file"));
@@ -287,20 +343,24 @@ TEST_F(FileOpsTrash, CopiesKeepTimesReadOnlyBitsAndLinks) {
   const auto when = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
   fs::last_write_time(dir / "src/ro.txt", when);
   fs::last_write_time(dir / "src/tree/inner/f.txt", when);
-  fs::permissions(dir / "src/ro.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir / "src/ro.txt",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
-  const json got = paste(ctx, {u8(dir / "src/ro.txt"), u8(dir / "src/tree")}, u8(dir / "dst"), "copy", "rename");
+  const json got =
+      paste(ctx, {u8(dir / "src/ro.txt"), u8(dir / "src/tree")}, u8(dir / "dst"), "copy", "rename");
   EXPECT_EQ(got, (json{{"done", 2}, {"errors", json::array()}}));
 
   EXPECT_EQ(fs::last_write_time(dir / "dst/ro.txt"), when);
-  EXPECT_EQ(fs::status(dir / "dst/ro.txt").permissions(), fs::status(dir / "src/ro.txt").permissions());
+  EXPECT_EQ(fs::status(dir / "dst/ro.txt").permissions(),
+            fs::status(dir / "src/ro.txt").permissions());
   EXPECT_EQ(fs::last_write_time(dir / "dst/tree/inner/f.txt"), when);
   ASSERT_TRUE(fs::is_symlink(fs::symlink_status(dir / "dst/tree/link")));
   EXPECT_EQ(fs::read_symlink(dir / "dst/tree/link"), dir / "elsewhere");
 }
 
 TEST_F(FileOpsTrash, MoveAcrossFileSystemsCopiesThenRemovesTheSource) {
-  struct stat shm {}, tmp {};
+  struct stat shm {
+  }, tmp{};
   if (::stat("/dev/shm", &shm) != 0 || ::stat(fs::temp_directory_path().c_str(), &tmp) != 0 ||
       shm.st_dev == tmp.st_dev)
     GTEST_SKIP() << "/dev/shm is missing or on the same file system as the temporary folder";
@@ -320,8 +380,9 @@ TEST_F(FileOpsTrash, MoveAcrossFileSystemsCopiesThenRemovesTheSource) {
   const auto when = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
   fs::last_write_time(src / "single.txt", when);
 
-  EXPECT_EQ(paste(ctx, {u8(src / "tree"), u8(src / "single.txt")}, u8(dir.path()), "move", "rename"),
-            (json{{"done", 2}, {"errors", json::array()}}));
+  EXPECT_EQ(
+      paste(ctx, {u8(src / "tree"), u8(src / "single.txt")}, u8(dir.path()), "move", "rename"),
+      (json{{"done", 2}, {"errors", json::array()}}));
   EXPECT_EQ(read_bytes(dir / "tree/inner/f.txt"), "F");
   EXPECT_EQ(read_bytes(dir / "single.txt"), "S");
   EXPECT_EQ(fs::last_write_time(dir / "single.txt"), when);
@@ -353,9 +414,17 @@ TEST_F(FileOpsTrash, AMissingItemFailsTheDeleteAndSendsNothing) {
   write_bytes(dir / "a.txt", "A");
   const std::string error = delete_items(ctx, {u8(dir / "a.txt"), u8(dir / "gone.txt")});
   EXPECT_EQ(error.rfind("ごみ箱へ送れませんでした（", 0), 0u) << error;
+  EXPECT_EQ(error,
+            "ごみ箱へ送れませんでした（項目が見つかりません）\n"
+            "送れなかった項目：a.txt、gone.txt（項目が見つかりません）");
   EXPECT_EQ(read_bytes(dir / "a.txt"), "A");
   EXPECT_FALSE(trashed(dir / "a.txt"));
-  EXPECT_EQ(log_of(dir).find("[delete]"), std::string::npos);
+  EXPECT_EQ(log_of(dir).find("[delete] 1件をごみ箱へ"), std::string::npos);
+  EXPECT_NE(
+      log_of(dir).find("[delete] 0件をごみ箱へ ／ 2件は送れませんでした: " + u8(dir / "a.txt") +
+                       "、" + u8(dir / "gone.txt") + "（項目が見つかりません）"),
+      std::string::npos)
+      << log_of(dir);
   EXPECT_THROW(to_recycle_bin({u8(dir / "gone.txt")}), std::runtime_error);
 }
 
@@ -380,8 +449,11 @@ TEST_F(FileOpsTrash, WhenTheTrashRefusesNothingIsPlacedOrLost) {
   }
   EXPECT_EQ(got["done"], 1);
   ASSERT_EQ(got["errors"].size(), 2u) << got;
-  EXPECT_EQ(got["errors"][0].get<std::string>().rfind("proj: ごみ箱へ送れませんでした（", 0), 0u) << got;
-  EXPECT_EQ(got["errors"][1].get<std::string>().rfind("file.txt: ごみ箱へ送れませんでした（", 0), 0u) << got;
+  EXPECT_EQ(got["errors"][0].get<std::string>().rfind("proj: ごみ箱へ送れませんでした（", 0), 0u)
+      << got;
+  EXPECT_EQ(got["errors"][1].get<std::string>().rfind("file.txt: ごみ箱へ送れませんでした（", 0),
+            0u)
+      << got;
 
   EXPECT_EQ(read_bytes(dir / "dst/proj/same.txt"), "old");
   EXPECT_FALSE(fs::exists(dir / "dst/proj/only_src.txt"));
@@ -391,7 +463,185 @@ TEST_F(FileOpsTrash, WhenTheTrashRefusesNothingIsPlacedOrLost) {
   EXPECT_EQ(read_bytes(dir / "dst/file.txt"), "old file");
   EXPECT_EQ(read_bytes(dir / "src/file.txt"), "new file");
   EXPECT_EQ(read_bytes(dir / "dst/fresh.txt"), "fresh");
-  EXPECT_NE(log_of(dir).find("[move/overwrite] 1件 → " + u8(dir / "dst") + " 失敗 2件"), std::string::npos);
+  EXPECT_NE(log_of(dir).find("[move/overwrite] 1件 → " + u8(dir / "dst") + " 失敗 2件"),
+            std::string::npos);
+}
+
+TEST_F(FileOpsTrash, DeleteWhereThereIsNoTrashSaysSoKeepsTheItemsAndTheyCanThenGoForGood) {
+  const std::vector<std::vector<std::string>> cases = {{"a.txt"}, {"a.txt", "folder"}};
+  for (const auto& names : cases) {
+    SCOPED_TRACE(names.size());
+    TmpfsMount place;
+    SKIP_WITHOUT_TMPFS(place);
+    TempDir dir;
+    AppContext ctx(dir.path());
+    write_bytes(place / "a.txt", "A");
+    fs::create_directory(place / "folder");
+    write_bytes(place / "folder/in.txt", "I");
+    std::vector<std::string> paths;
+    for (const std::string& n : names) paths.push_back(u8(place / n));
+
+    EXPECT_EQ(delete_items(ctx, paths), NO_TRASH);
+    EXPECT_EQ(read_bytes(place / "a.txt"), "A");
+    EXPECT_EQ(read_bytes(place / "folder/in.txt"), "I");
+    EXPECT_FALSE(trashed(place / "a.txt"));
+    EXPECT_NE(log_of(dir).find("[delete] 0件をごみ箱へ ／ " + std::to_string(names.size()) +
+                               "件は送れませんでした: " + paths[0] +
+                               "（この場所にはごみ箱がありません）"),
+              std::string::npos)
+        << log_of(dir);
+
+    EXPECT_EQ(delete_permanently(ctx, paths), "");
+    for (const std::string& n : names) EXPECT_FALSE(fs::exists(fs::symlink_status(place / n))) << n;
+    EXPECT_NE(log_of(dir).find("[delete] " + std::to_string(names.size()) + "件を完全に削除"),
+              std::string::npos);
+  }
+}
+
+TEST_F(FileOpsTrash, AMultiItemDeleteThatFailsPartWayNamesWhatWentAndWhatStayed) {
+  TmpfsMount place;
+  SKIP_WITHOUT_TMPFS(place);
+  TempDir dir;
+  AppContext ctx(dir.path());
+  write_bytes(dir / "a.txt", "A");
+  write_bytes(place / "b.txt", "B");
+  write_bytes(dir / "c.txt", "C");
+  const std::vector<std::string> paths = {u8(dir / "a.txt"), u8(place / "b.txt"),
+                                          u8(dir / "c.txt")};
+
+  EXPECT_EQ(delete_items(ctx, paths),
+            NO_TRASH + "\nごみ箱へ送った項目：a.txt、c.txt\n送れなかった項目：b.txt");
+  EXPECT_TRUE(trashed(dir / "a.txt"));
+  EXPECT_TRUE(trashed(dir / "c.txt"));
+  EXPECT_EQ(read_bytes(place / "b.txt"), "B");
+  EXPECT_NE(log_of(dir).find("[delete] 2件をごみ箱へ: " + paths[0] + "、" + paths[2] +
+                             " ／ 1件は送れませんでした: " + paths[1] +
+                             "（この場所にはごみ箱がありません）\r\n"),
+            std::string::npos)
+      << log_of(dir);
+
+  // What the paste's overwrite and the merge use stops at the first refusal,
+  // so nothing after it goes.
+  write_bytes(dir / "a.txt", "A2");
+  write_bytes(dir / "c.txt", "C2");
+  try {
+    to_recycle_bin(paths);
+    ADD_FAILURE() << "the Trash took an item on a tmpfs";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(e.what(), NO_TRASH);
+  }
+  EXPECT_FALSE(fs::exists(dir / "a.txt"));
+  EXPECT_EQ(read_bytes(place / "b.txt"), "B");
+  EXPECT_EQ(read_bytes(dir / "c.txt"), "C2");
+}
+
+TEST_F(FileOpsTrash, OverwritingWhereThereIsNoTrashFailsTheItemBeforeAnythingIsPlaced) {
+  for (const std::string mode : {"copy", "move"}) {
+    SCOPED_TRACE(mode);
+    TmpfsMount place;
+    SKIP_WITHOUT_TMPFS(place);
+    TempDir dir;
+    AppContext ctx(dir.path());
+    write_bytes(dir / "x.txt", "new");
+    write_bytes(place / "x.txt", "old");
+    EXPECT_EQ(paste(ctx, {u8(dir / "x.txt")}, u8(place.path()), mode, "overwrite"),
+              (json{{"done", 0}, {"errors", {"x.txt: " + NO_TRASH}}}));
+    EXPECT_EQ(read_bytes(place / "x.txt"), "old");
+    EXPECT_EQ(read_bytes(dir / "x.txt"), "new");
+  }
+}
+
+TEST_F(FileOpsTrash, DeletingForGoodRemovesFilesLinksAndWholeFoldersButNothingTheyPointTo) {
+  TempDir dir;
+  AppContext ctx(dir.path());
+  fs::create_directories(dir / "outside/keep");
+  write_bytes(dir / "outside/target.txt", "T");
+  write_bytes(dir / "outside/keep/k.txt", "K");
+  write_bytes(dir / "file.txt", "F");
+  fs::create_directories(dir / "tree/sub/deeper");
+  write_bytes(dir / "tree/sub/deeper/f.txt", "x");
+  write_bytes(dir / "tree/ro.txt", "R");
+  fs::permissions(dir / "tree/ro.txt", fs::perms::owner_read);
+  fs::create_directory_symlink(dir / "outside/keep", dir / "tree/link_to_folder");
+  fs::create_directory_symlink(dir / "outside/keep", dir / "tree/sub/link_to_folder");
+  fs::create_symlink(dir / "outside/target.txt", dir / "tree/link_to_file");
+  fs::create_symlink(dir / "nowhere", dir / "tree/dangling");
+  // Deeper than anything a thread's stack would carry by recursion.
+  fs::path deep = dir / "tree/deep";
+  for (int i = 0; i < 400; ++i) deep /= "d";
+  fs::create_directories(deep);
+  write_bytes(deep / "bottom.txt", "b");
+  fs::create_directory_symlink(dir / "outside/keep", dir / "link_item");
+
+  const std::vector<std::string> paths = {u8(dir / "file.txt"), u8(dir / "tree") + "/",
+                                          u8(dir / "link_item")};
+  EXPECT_EQ(delete_permanently(ctx, paths), "");
+  for (const char* gone : {"file.txt", "tree", "link_item"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / gone))) << gone;
+  EXPECT_EQ(read_bytes(dir / "outside/target.txt"), "T");
+  EXPECT_EQ(read_bytes(dir / "outside/keep/k.txt"), "K");
+  EXPECT_FALSE(trashed(dir / "file.txt"));
+  EXPECT_NE(log_of(dir).find("[delete] 3件を完全に削除\r\n"), std::string::npos) << log_of(dir);
+}
+
+TEST_F(FileOpsTrash, DeletingForGoodGoesOnAfterAnItemFailsAndNamesBothSides) {
+  TempDir dir;
+  AppContext ctx(dir.path());
+  write_bytes(dir / "a.txt", "A");
+  write_bytes(dir / "b.txt", "B");
+  const std::vector<std::string> paths = {u8(dir / "a.txt"), u8(dir / "missing.txt"),
+                                          u8(dir / "b.txt")};
+  EXPECT_EQ(delete_permanently(ctx, paths),
+            "削除できませんでした（項目が見つかりません）\n削除した項目：a.txt、b.txt\n"
+            "削除できなかった項目：missing.txt");
+  EXPECT_FALSE(fs::exists(dir / "a.txt"));
+  EXPECT_FALSE(fs::exists(dir / "b.txt"));
+  EXPECT_NE(
+      log_of(dir).find("[delete] 2件を完全に削除: " + paths[0] + "、" + paths[2] +
+                       " ／ 1件は削除できませんでした: " + paths[1] + "（項目が見つかりません）"),
+      std::string::npos)
+      << log_of(dir);
+}
+
+TEST_F(FileOpsTrash, DeletingForGoodRefusesPathsItCannotBeSureOfAndDeletesNothing) {
+  TempDir dir;
+  AppContext ctx(dir.path());
+  write_bytes(dir / "a.txt", "A");
+  fs::create_directory(dir / "relative");
+  write_bytes(dir / "relative/x", "X");
+  const ScopedCwd cwd(dir.path());
+  struct Case {
+    std::string bad;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"", "削除できませんでした（フルパスではありません：）"},
+      {"relative/x", "削除できませんでした（フルパスではありません：relative/x）"},
+      {"/", "削除できませんでした（ドライブやルートそのものは削除できません：/）"},
+      {"/tmp/..", "削除できませんでした（ドライブやルートそのものは削除できません：/tmp/..）"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(delete_permanently(ctx, {u8(dir / "a.txt"), c.bad}), c.answer) << c.bad;
+    EXPECT_EQ(read_bytes(dir / "a.txt"), "A") << c.bad;
+    EXPECT_EQ(read_bytes(dir / "relative/x"), "X") << c.bad;
+    EXPECT_NE(log_of(dir).find("[delete] " + c.answer), std::string::npos) << c.bad;
+  }
+}
+
+TEST_F(FileOpsTrash, DeletingForGoodNeverEntersAnotherFileSystemMountedInside) {
+  TempDir dir;
+  AppContext ctx(dir.path());
+  fs::create_directories(dir / "folder/mnt");
+  TmpfsMount inside(dir / "folder/mnt");
+  SKIP_WITHOUT_TMPFS(inside);
+  write_bytes(inside / "precious.txt", "P");
+
+  for (const fs::path& item : {dir / "folder", dir / "folder/mnt"}) {
+    const std::string answer = delete_permanently(ctx, {u8(item)});
+    EXPECT_NE(answer.find("ほかのドライブがつながっているため削除できません）"), std::string::npos)
+        << answer;
+    EXPECT_EQ(read_bytes(inside / "precious.txt"), "P");
+  }
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ describe('api wrappers', () => {
     ['addFavorite', ['名前', '/a'], 'add_favorite', ['名前', '/a']],
     ['listDir', ['/a', true], 'list_dir', ['/a', true]],
     ['recentRemove', ['/a'], 'recent_remove', ['/a']],
+    ['deletePermanently', [['/a', '/b']], 'delete_permanently', [['/a', '/b']]],
   ] as const)('%s calls %s with the arguments in the program’s order', async (fn, args, method, sent) => {
     const calls: unknown[][] = [];
     const client = { call: async (...a: unknown[]) => (calls.push(a), []) } as unknown as Client;

@@ -121,7 +121,19 @@ export interface Api {
   getFolderSize(path: string): Promise<unknown>;
   makeFolder(folder: string, name: string): Promise<string>;
   rename(path: string, newName: string): Promise<string>;
+  /**
+   * Sends the items to the Trash: "" when all went, else the message. When
+   * the place has no Trash (a tmpfs, some network mounts) and nothing went,
+   * the answer is exactly NO_TRASH_ANSWER; a delete that went part-way names
+   * on further lines what went and what stayed.
+   */
   delete(paths: string[]): Promise<string>;
+  /**
+   * Deletes the items for good (links as links, folders with everything in
+   * them): "" or the message, shaped like delete's. Only after the user has
+   * confirmed it.
+   */
+  deletePermanently(paths: string[]): Promise<string>;
   pasteConflicts(paths: string[], dest: string, mode: 'copy' | 'move'): Promise<string[]>;
   paste(paths: string[], dest: string, mode: 'copy' | 'move', same: 'rename' | 'overwrite'): Promise<{ done: number; errors: string[] }>;
   // Starting other programs: each answers "" or a message for the user.
@@ -153,6 +165,13 @@ export function toClipAnswer(v: unknown): ClipAnswer {
   return out;
 }
 
+/**
+ * delete's whole answer when the place has no Trash and nothing was sent. The
+ * answer stays a plain message; the page tells this case by the exact text,
+ * which the program keeps as its own constant of the same words.
+ */
+export const NO_TRASH_ANSWER = 'ごみ箱へ送れませんでした（この場所にはごみ箱がありません）';
+
 /** "" means done; anything else is the program's message for the user. */
 const message = (v: unknown): string => (v === '' || v === null || v === undefined ? '' : typeof v === 'string' ? v : String(v));
 
@@ -177,6 +196,7 @@ export function createApi(client: Client): Api {
     makeFolder: async (folder, name) => message(await client.call('make_folder', folder, name)),
     rename: async (path, newName) => message(await client.call('rename', path, newName)),
     delete: async (paths) => message(await client.call('delete', paths)),
+    deletePermanently: async (paths) => message(await client.call('delete_permanently', paths)),
     pasteConflicts: async (paths, dest, mode) => strList(await client.call('paste_conflicts', paths, dest, mode)),
     paste: async (paths, dest, mode, same) => toPasteResult(await client.call('paste', paths, dest, mode, same)),
     openItem: async (path) => message(await client.call('open_item', path)),

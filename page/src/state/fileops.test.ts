@@ -1,7 +1,14 @@
 import { describe, expect, it, vi } from 'vitest';
+import { NO_TRASH_ANSWER } from '../bridge/api';
 import {
   cutNamesIn,
+  deletedMessage,
   deleteQuestion,
+  noTrashQuestion,
+  permanentQuestion,
+  runDelete,
+  runPermanentDelete,
+  type DeleteApi,
   nameProblem,
   newFolderName,
   pasteMessage,
@@ -65,6 +72,67 @@ it.each([
   [['a', 'b', 'c'], '3 個の項目をごみ箱に移動しますか？'],
 ])('asks before deleting %j', (names, q) => {
   expect(deleteQuestion(names)).toBe(q);
+});
+
+describe('deleting', () => {
+  function deleteApi(trashAnswer: string, removeAnswer = '') {
+    return {
+      delete: vi.fn(async () => trashAnswer),
+      deletePermanently: vi.fn(async () => removeAnswer),
+    } satisfies DeleteApi;
+  }
+  const paths = ['/mnt/ram/a.txt', '/mnt/ram/b'];
+  const partial = `${NO_TRASH_ANSWER}\nごみ箱へ送った項目：a.txt\n送れなかった項目：b`;
+
+  it.each([
+    ['all went to the Trash: nothing more is asked', '', null, false, { kind: 'done', permanently: false }],
+    ['no Trash here, the user deletes for good', NO_TRASH_ANSWER, true, true, { kind: 'done', permanently: true }],
+    ['no Trash here, the user keeps the items', NO_TRASH_ANSWER, false, false, { kind: 'kept' }],
+    ['another failure is only reported', 'ごみ箱へ送れませんでした（アクセスが拒否されました）', null, false,
+      { kind: 'failed', title: 'ごみ箱に移動できませんでした', message: 'ごみ箱へ送れませんでした（アクセスが拒否されました）' }],
+    // Some items are in the Trash already: deleting "the rest" for good is not what was asked.
+    ['a part-way delete is only reported', partial, null, false, { kind: 'failed', title: 'ごみ箱に移動できませんでした', message: partial }],
+  ] as const)('%s', async (_l, answer, choice, removes, want) => {
+    const api = deleteApi(answer);
+    const ask = vi.fn(async () => choice === true);
+    expect(await runDelete(api, [...paths], ask)).toEqual(want);
+    expect(api.delete).toHaveBeenCalledWith(paths);
+    expect(ask).toHaveBeenCalledTimes(choice === null ? 0 : 1);
+    if (removes) expect(api.deletePermanently).toHaveBeenCalledWith(paths);
+    else expect(api.deletePermanently).not.toHaveBeenCalled();
+  });
+
+  it('reports what deleting for good could not do', async () => {
+    const api = deleteApi(NO_TRASH_ANSWER, '削除できませんでした（アクセスが拒否されました）');
+    expect(await runDelete(api, [...paths], async () => true)).toEqual({
+      kind: 'failed',
+      title: '削除できませんでした',
+      message: '削除できませんでした（アクセスが拒否されました）',
+    });
+  });
+
+  it('Shift+Delete asks before anything is sent and never touches the Trash', async () => {
+    for (const yes of [false, true]) {
+      const api = deleteApi('');
+      const out = await runPermanentDelete(api, [...paths], async () => yes);
+      expect(out).toEqual(yes ? { kind: 'done', permanently: true } : { kind: 'kept' });
+      expect(api.deletePermanently).toHaveBeenCalledTimes(yes ? 1 : 0);
+      expect(api.delete).not.toHaveBeenCalled();
+    }
+  });
+
+  it.each([
+    [['報告書.docx'], '「報告書.docx」を完全に削除しますか？\n削除すると元に戻せません。',
+      'この場所にはごみ箱がないため、「報告書.docx」をごみ箱に移動できません。\n代わりに完全に削除しますか？ 削除すると元に戻せません。',
+      '「報告書.docx」を完全に削除しました'],
+    [['a', 'b', 'c'], '3 個の項目を完全に削除しますか？\n削除すると元に戻せません。',
+      'この場所にはごみ箱がないため、3 個の項目をごみ箱に移動できません。\n代わりに完全に削除しますか？ 削除すると元に戻せません。',
+      '3 個の項目を完全に削除しました'],
+  ])('names %j in the questions and the report', (names, forGood, noTrash, done) => {
+    expect(permanentQuestion(names)).toBe(forGood);
+    expect(noTrashQuestion(names)).toBe(noTrash);
+    expect(deletedMessage(names, true)).toBe(done);
+  });
 });
 
 describe('pasting', () => {

@@ -1,7 +1,9 @@
 // The decisions behind the list's file operations, kept apart from the
 // screen so that they can be checked without one: which name a new folder
-// gets, what part of a name the rename field selects, and how a paste runs.
+// gets, what part of a name the rename field selects, how a paste runs and
+// when a delete turns into deleting for good.
 
+import { NO_TRASH_ANSWER } from '../bridge/api';
 import { folderName, isWindowsPath, joinPath, parentPath, samePath } from '../lib/paths';
 
 export const NEW_FOLDER = '新しいフォルダー';
@@ -38,6 +40,61 @@ export function nameProblem(name: string, windows: boolean): string | null {
 
 export function deleteQuestion(names: readonly string[]): string {
   return names.length === 1 ? `「${names[0]}」をごみ箱に移動しますか？` : `${names.length} 個の項目をごみ箱に移動しますか？`;
+}
+
+// ---- deleting ----------------------------------------------------------------
+
+const what = (names: readonly string[]) => (names.length === 1 ? `「${names[0]}」` : `${names.length} 個の項目`);
+const NO_UNDO = '削除すると元に戻せません。';
+
+/** The question before deleting for good (Shift+Delete). */
+export function permanentQuestion(names: readonly string[]): string {
+  return `${what(names)}を完全に削除しますか？\n${NO_UNDO}`;
+}
+
+/** The question when the Trash cannot take the items where they are. */
+export function noTrashQuestion(names: readonly string[]): string {
+  return `この場所にはごみ箱がないため、${what(names)}をごみ箱に移動できません。\n代わりに完全に削除しますか？ ${NO_UNDO}`;
+}
+
+export function deletedMessage(names: readonly string[], permanently: boolean): string {
+  return permanently ? `${what(names)}を完全に削除しました` : `${what(names)}をごみ箱に移動しました`;
+}
+
+export interface DeleteApi {
+  delete(paths: string[]): Promise<string>;
+  deletePermanently(paths: string[]): Promise<string>;
+}
+
+export type DeleteOutcome =
+  /** Every item went: to the Trash, or for good. */
+  | { kind: 'done'; permanently: boolean }
+  /** The user chose to keep the items. */
+  | { kind: 'kept' }
+  | { kind: 'failed'; title: string; message: string };
+
+async function deleteForGood(api: DeleteApi, paths: string[]): Promise<DeleteOutcome> {
+  const answer = await api.deletePermanently(paths);
+  return answer === '' ? { kind: 'done', permanently: true } : { kind: 'failed', title: '削除できませんでした', message: answer };
+}
+
+/**
+ * Sends the items to the Trash. Where the place has none, and only then,
+ * askForGood decides whether they are deleted for good instead (false keeps
+ * them); any other failure is reported as it is.
+ */
+export async function runDelete(api: DeleteApi, paths: string[], askForGood: () => Promise<boolean>): Promise<DeleteOutcome> {
+  const answer = await api.delete(paths);
+  if (answer === '') return { kind: 'done', permanently: false };
+  if (answer !== NO_TRASH_ANSWER) return { kind: 'failed', title: 'ごみ箱に移動できませんでした', message: answer };
+  if (!(await askForGood())) return { kind: 'kept' };
+  return deleteForGood(api, paths);
+}
+
+/** Deletes the items for good once ask has said yes; nothing is sent before. */
+export async function runPermanentDelete(api: DeleteApi, paths: string[], ask: () => Promise<boolean>): Promise<DeleteOutcome> {
+  if (!(await ask())) return { kind: 'kept' };
+  return deleteForGood(api, paths);
 }
 
 // ---- copy, cut and paste -----------------------------------------------------

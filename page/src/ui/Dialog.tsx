@@ -22,6 +22,9 @@ export type DialogRequest =
       message: string;
       list?: string[];
       choices: { label: string; value: string; primary?: boolean; danger?: boolean }[];
+      /** Focus starts on キャンセル, so Enter alone never picks an answer that cannot be undone. */
+      defaultCancel?: boolean;
+      warning?: boolean;
       /** Called with null when the dialog is cancelled. */
       onChoose: (value: string | null) => void;
     };
@@ -31,6 +34,7 @@ export function Dialog({ request, onClose }: { request: DialogRequest; onClose: 
   const boxRef = useRef<HTMLDivElement>(null);
   const inputRef = useRef<HTMLInputElement>(null);
   const okRef = useRef<HTMLButtonElement>(null);
+  const cancelRef = useRef<HTMLButtonElement>(null);
   // An empty name is refused silently (the OK button greys out); other reasons are spelled out.
   const invalid =
     request.kind !== 'prompt' ? null : value.trim() === '' ? '' : request.validate?.(value.trim()) ?? null;
@@ -39,7 +43,8 @@ export function Dialog({ request, onClose }: { request: DialogRequest; onClose: 
     if (inputRef.current) {
       inputRef.current.focus();
       inputRef.current.select();
-    } else okRef.current?.focus();
+    } else if (request.kind === 'choice' && request.defaultCancel) cancelRef.current?.focus();
+    else okRef.current?.focus();
   }, []);
 
   const cancel = () => {
@@ -105,6 +110,7 @@ export function Dialog({ request, onClose }: { request: DialogRequest; onClose: 
             <div class="dialog-message-row">
               {request.kind === 'alert' &&
                 (request.tone === 'warning' ? <IconWarning size={28} /> : <IconInfo size={28} class="dialog-icon" />)}
+              {request.kind === 'choice' && request.warning && <IconWarning size={28} />}
               <div class="dialog-message">{request.message}</div>
             </div>
           )}
@@ -152,7 +158,7 @@ export function Dialog({ request, onClose }: { request: DialogRequest; onClose: 
                   {c.label}
                 </button>
               ))}
-              <button class="btn" onClick={cancel}>
+              <button ref={cancelRef} class="btn" onClick={cancel}>
                 キャンセル
               </button>
             </>

@@ -190,6 +190,7 @@ export function appMenus(d: MenuDeps) {
       { separator: true },
       { label: '名前の変更', icon: <IconRename />, shortcut: 'F2', disabled: selected.length > 1, action: ops.startRename },
       { label: '削除', icon: <IconTrash />, shortcut: 'Delete', danger: true, action: ops.deleteSelected },
+      { label: '完全に削除', shortcut: 'Shift+Delete', danger: true, action: ops.deletePermanentlySelected },
       { separator: true },
     );
     if (item.dir && selected.length <= 1) {

@@ -1,6 +1,7 @@
 // What the list's commands do to the files: a new folder, renaming in place,
-// the recycle bin, cut, copy and paste, and folder sizes. Each asks the
-// program, then reads again the folders it touched and selects the result.
+// the recycle bin (or deleting for good), cut, copy and paste, and folder
+// sizes. Each asks the program, then reads again the folders it touched and
+// selects the result.
 
 import { useMemo } from 'preact/hooks';
 import type { Api, DirItem } from '../bridge/api';
@@ -9,12 +10,18 @@ import { shownName } from '../lib/osName';
 import { folderName, joinPath, normalizePath, parentPath, samePath } from '../lib/paths';
 import {
   cutNamesIn,
+  deletedMessage,
   deleteQuestion,
   nameProblem,
   newFolderName,
+  noTrashQuestion,
   pathsOf,
+  permanentQuestion,
+  runDelete,
+  runPermanentDelete,
   toFolderSize,
   windowsStyle,
+  type DeleteOutcome,
   type InternalClipboard,
   type SameName,
 } from '../state/fileops';
@@ -125,6 +132,34 @@ export function useFileOps(d: FileOpsDeps) {
     reveal(r.folder, [name]);
   };
 
+  /** Asks whether the items go for good; the safe answer has the focus. */
+  const askForGood = (title: string, message: string, names: string[]) =>
+    new Promise<boolean>((resolve) =>
+      setDialog({
+        kind: 'choice',
+        title,
+        message,
+        list: names.length > 1 ? names : undefined,
+        choices: [{ label: '完全に削除', value: 'delete', primary: true, danger: true }],
+        defaultCancel: true,
+        warning: true,
+        onChoose: (v) => resolve(v === 'delete'),
+      }),
+    );
+
+  const finishDelete = async (folder: string, names: string[], run: () => Promise<DeleteOutcome>) => {
+    let outcome: DeleteOutcome;
+    try {
+      outcome = await run();
+    } catch (e) {
+      outcome = { kind: 'failed', title: '削除できませんでした', message: errorText(e) };
+    }
+    if (outcome.kind === 'kept') return;
+    await reloadFolder(folder);
+    if (outcome.kind === 'failed') failed(outcome.title, outcome.message);
+    else say(deletedMessage(names.map(shown), outcome.permanently), 'ok');
+  };
+
   const deleteSelected = () => {
     if (!path || selection.items.length === 0) return;
     const folder = path;
@@ -135,18 +170,21 @@ export function useFileOps(d: FileOpsDeps) {
       message: deleteQuestion(names.map(shown)),
       okLabel: 'ごみ箱に移動',
       danger: true,
-      onOk: async () => {
-        let answer: string;
-        try {
-          answer = await api.delete(pathsOf(folder, names));
-        } catch (e) {
-          answer = errorText(e);
-        }
-        await reloadFolder(folder);
-        if (answer !== '') failed('ごみ箱に移動できませんでした', answer);
-        else say(names.length === 1 ? `「${shown(names[0])}」をごみ箱に移動しました` : `${names.length} 個の項目をごみ箱に移動しました`, 'ok');
-      },
+      onOk: () =>
+        void finishDelete(folder, names, () =>
+          runDelete(api, pathsOf(folder, names), () => askForGood('ごみ箱に移動できません', noTrashQuestion(names.map(shown)), names.map(shown))),
+        ),
     });
+  };
+
+  /** Shift+Delete: for good, after its own question, as in Explorer. */
+  const deletePermanentlySelected = () => {
+    if (!path || selection.items.length === 0) return;
+    const folder = path;
+    const names = selectedNames();
+    void finishDelete(folder, names, () =>
+      runPermanentDelete(api, pathsOf(folder, names), () => askForGood('完全に削除', permanentQuestion(names.map(shown)), names.map(shown))),
+    );
   };
 
   const toClipboard = (mode: 'copy' | 'move') => {
@@ -252,6 +290,7 @@ export function useFileOps(d: FileOpsDeps) {
     startRename,
     finishRename,
     deleteSelected,
+    deletePermanentlySelected,
     toClipboard,
     askSameNames,
     pasteHere,

@@ -72,6 +72,7 @@ export function useShortcuts(d: ShortcutDeps) {
     else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyC') ops.toClipboard('copy');
     else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyX') ops.toClipboard('move');
     else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyV') ops.pasteHere();
+    else if (inList && !ctrl && !e.altKey && e.shiftKey && e.key === 'Delete') ops.deletePermanentlySelected();
     else if (inList && !ctrl && !e.altKey && e.key === 'Delete') ops.deleteSelected();
     else if (inList && !ctrl && !e.altKey && e.key === 'F2') ops.startRename();
     else if (ctrl && !e.altKey && e.key === 'Tab') setTabs((t) => cycleTab(t, e.shiftKey ? -1 : 1));
