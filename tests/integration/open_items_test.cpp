@@ -332,8 +332,9 @@ TEST_F(OpenItems, BridgeMethodsAnswerMessagesAndSurviveBadArguments) {
   EXPECT_EQ(bridge.call("open_ini", json::array()).value, "ini がありません");
   EXPECT_EQ(bridge.call("run_tool", json::array({0, json::array(), ""})).value,
             "設定が変わっています。［設定を読み直す］を押してください");
-  EXPECT_EQ(bridge.call("run_tool", json::array({"x", 5})).kind, CallOutcome::Kind::failed);
-  EXPECT_EQ(bridge.call("open_in_editor", json::array({42})).kind, CallOutcome::Kind::failed);
+  EXPECT_EQ(bridge.call("run_tool", json::array({"x", 5})).kind, CallOutcome::Kind::bad_arguments);
+  EXPECT_EQ(bridge.call("open_in_editor", json::array({42})).kind,
+            CallOutcome::Kind::bad_arguments);
 }
 
 }  // namespace
