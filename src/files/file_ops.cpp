@@ -51,15 +51,20 @@ std::string real_entry_text(const std::string& path) {
 }
 
 // The item already lies in `dest`: its folder and `dest` are one folder, by
-// identity, whatever links lead there; by spelling only when either folder
-// cannot be looked at.
+// identity, whatever links lead there (by spelling only when either folder
+// cannot be looked at); or the entry of its name there is the item itself,
+// reached another way (a bind mount, a second name of the same file).
 bool lies_in(const std::string& item, const std::string& dest) {
-  const std::string parent = parent_of(item, NATIVE_PATH_STYLE);
+  const PathStyle style = NATIVE_PATH_STYLE;
+  const std::string parent = parent_of(item, style);
   if (parent.empty()) return false;
   const auto a = file_identity(native(parent), Follow::links);
   const auto b = file_identity(native(dest), Follow::links);
-  if (a && b) return *a == *b;
-  return same_path(parent, dest, NATIVE_PATH_STYLE);
+  if (!a || !b) return same_path(parent, dest, style);
+  if (*a == *b) return true;
+  const auto self = file_identity(native(item), Follow::never);
+  return self && self == file_identity(native(join_path(dest, base_name(item, style), style)),
+                                       Follow::never);
 }
 
 void place(const fs::path& src, const fs::path& target, bool move) {
@@ -196,7 +201,9 @@ int merge_folder(const std::string& src, const std::string& dst, const std::stri
   // the very folder "/a/proj", whose files would go to the Trash as old ones.
   const std::string real_src = real_text(src);
   const std::string real_dst = real_text(dst);
-  if (is_same_or_inside(real_dst, real_src, style)) throw std::runtime_error(INTO_ITSELF_MESSAGE);
+  // A bind mount shows one folder at two real paths; only its identity tells.
+  if (same_folder(native(src), native(dst)) || is_same_or_inside(real_dst, real_src, style))
+    throw std::runtime_error(INTO_ITSELF_MESSAGE);
   if (is_same_or_inside(real_src, real_dst, style)) throw std::runtime_error(INSIDE_OLD_MESSAGE);
   const bool move = normal_mode(mode) == "move";
   const fs::path s = native(normal_form(src, style));

@@ -138,6 +138,38 @@ TEST_F(FileOpsGuards, ACopyThatMeetsItselfThroughABindMountStops) {
   EXPECT_EQ(read_bytes(dir / "A/file.txt"), "F");
 }
 
+// "B/proj" is "A/proj" itself, bind-mounted: its files are the source's own.
+TEST_F(FileOpsGuards, AFolderBindMountedOverItsTwinIsTheSameFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a bind mount needs root";
+  for (const std::string mode : {"copy", "move"}) {
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    AppContext ctx(dir.path());
+    fs::create_directories(dir / "A/proj");
+    fs::create_directories(dir / "B/proj");
+    write_bytes(dir / "A/proj/1.txt", "1");
+    write_bytes(dir / "A/proj/2.txt", "2");
+    if (::mount(u8(dir / "A/proj").c_str(), u8(dir / "B/proj").c_str(), nullptr, MS_BIND,
+                nullptr) != 0)
+      GTEST_SKIP() << "bind mount failed: " << std::strerror(errno);
+    struct Unmount {
+      fs::path p;
+      ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
+    } unmount{dir / "B/proj"};
+
+    EXPECT_EQ(paste_conflicts({u8(dir / "A/proj")}, u8(dir / "B")), json::array());
+    const json got = paste(ctx, {u8(dir / "A/proj")}, u8(dir / "B"), mode, "overwrite");
+    EXPECT_EQ(got, (json{{"done", mode == "copy" ? 1 : 0}, {"errors", json::array()}}));
+    EXPECT_THROW(merge_folder(u8(dir / "A/proj"), u8(dir / "B/proj"), mode), std::runtime_error);
+
+    EXPECT_EQ(tree_of(dir / "A/proj"), (std::vector<std::string>{"1.txt", "2.txt"}));
+    EXPECT_EQ(trashed(), std::vector<std::string>{});
+    if (mode == "copy") {
+      EXPECT_EQ(tree_of(dir / "B/proj (2)"), tree_of(dir / "A/proj"));
+    }
+  }
+}
+
 TEST_F(FileOpsGuards, DeleteRefusesPathsThatAreNotFullBeforeSendingAnything) {
   TempDir cwd;
   const fs::path old_cwd = fs::current_path();
