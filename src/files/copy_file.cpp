@@ -1,6 +1,7 @@
 #include "files/copy_file.h"
 
 #include <random>
+#include <set>
 
 #include "common/file_io.h"
 
@@ -11,6 +12,9 @@ const char* const UNCOPYABLE_MESSAGE = "この種類の項目はコピーでき�
 namespace {
 
 constexpr std::size_t NAME_MAX_BYTES = 255;
+// Open copies per batch: few enough for the process's file handles, many
+// enough that one flush of the disk serves most of them.
+constexpr std::size_t BATCH_FILES = 64;
 constexpr std::string_view PART_MARK = ".zelmo-part-";
 
 bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -46,6 +50,36 @@ std::string part_token() {
 std::filesystem::path part_path(const std::filesystem::path& target) {
   return target.parent_path() /
          path_from_utf8(part_name(path_to_utf8(target.filename()), part_token()));
+}
+
+void CopyBatch::add(const std::filesystem::path& src, const std::filesystem::path& target) {
+  pending_.emplace_back(src, target, std::make_unique<FileCopy>(src, target));
+  if (pending_.size() >= BATCH_FILES) finish();
+}
+
+void CopyBatch::finish() {
+  // Dropped on a failure: the copies not placed take their temporary files
+  // with them.
+  auto pending = std::move(pending_);
+  pending_.clear();
+  // Every flush first, then every name: a rename between two flushes would
+  // make the second wait for a journal commit of its own.
+  for (auto& [src, target, copy] : pending) copy->flush();
+  std::set<std::filesystem::path> folders;
+  for (auto& [src, target, copy] : pending) {
+    copy->place();
+    copy.reset();
+    folders.insert(target.parent_path());
+    if (placed_) placed_(src, target);
+  }
+  for (const std::filesystem::path& folder : folders) sync_folder(folder);
+}
+
+void copy_file_verified(const std::filesystem::path& src, const std::filesystem::path& target) {
+  FileCopy copy(src, target);
+  copy.flush();
+  copy.place();
+  sync_folder(target.parent_path());
 }
 
 std::string size_mismatch_text(std::uint64_t copied, std::uint64_t source) {

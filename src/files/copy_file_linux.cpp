@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -40,51 +41,6 @@ class Fd {
 
  private:
   int fd_;
-};
-
-// The copy under its temporary name: removed again unless it took its real
-// name, so no failure leaves it behind.
-class PartFile {
- public:
-  explicit PartFile(const fs::path& target) {
-    for (int i = 0;; ++i) {
-      path_ = part_path(target);
-      const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (fd >= 0) {
-        fd_ = fd;
-        return;
-      }
-      if (errno != EEXIST || i == NAME_TRIES) fail(errno);
-    }
-  }
-  ~PartFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!placed_) ::unlink(path_.c_str());
-  }
-  PartFile(const PartFile&) = delete;
-  PartFile& operator=(const PartFile&) = delete;
-
-  int fd() const { return fd_; }
-
-  // A write error held back by the file system (network mounts) shows up here.
-  void close_checked() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) fail(errno);
-  }
-
-  // Gives the finished copy its real name, never over an item that appeared
-  // there meanwhile.
-  void place(const fs::path& target) {
-    std::error_code ec;
-    if (!rename_no_replace(path_, target, ec)) throw std::runtime_error(ec.message());
-    placed_ = true;
-  }
-
- private:
-  fs::path path_;
-  int fd_ = -1;
-  bool placed_ = false;
 };
 
 // Reasons for which copy_file_range cannot serve this pair of files at all
@@ -147,18 +103,26 @@ std::uint64_t pump(int in, int out) {
   }
 }
 
-// Makes the new name itself durable; not every file system can sync a folder,
-// and the data is already safe, so this is best effort.
-void sync_folder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
-void copy_file_verified(const fs::path& src, const fs::path& target) {
+// The copy under its temporary name: removed again unless it took its real
+// name, so no failure leaves it behind.
+struct FileCopy::Part {
+  fs::path path;
+  fs::path target;
+  int fd = -1;
+  bool made = false;  // the file at `path` is ours
+  bool placed = false;
+  std::uint64_t copied = 0;
+  std::uint64_t source_size = 0;
+
+  ~Part() {
+    if (fd >= 0) ::close(fd);
+    if (made && !placed) ::unlink(path.c_str());
+  }
+};
+
+FileCopy::FileCopy(const fs::path& src, const fs::path& target) : part_(std::make_unique<Part>()) {
   // Not blocking: opening a named pipe would otherwise wait for a writer.
   // Reads of a regular file ignore the flag.
   Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -167,24 +131,58 @@ void copy_file_verified(const fs::path& src, const fs::path& target) {
   if (::fstat(in.get(), &before) != 0) fail(errno);
   if (!S_ISREG(before.st_mode)) throw std::runtime_error(UNCOPYABLE_MESSAGE);
 
-  PartFile part(target);
-  const std::uint64_t copied = pump(in.get(), part.fd());
+  Part& part = *part_;
+  part.target = target;
+  for (int i = 0;; ++i) {
+    part.path = part_path(target);
+    part.fd = ::open(part.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (part.fd >= 0) break;
+    if (errno != EEXIST || i == NAME_TRIES) fail(errno);
+  }
+  part.made = true;
+  part.copied = pump(in.get(), part.fd);
 
   struct stat source {};
   if (::fstat(in.get(), &source) != 0) fail(errno);
-  if (::fchmod(part.fd(), source.st_mode & 07777) != 0) fail(errno);
+  part.source_size = static_cast<std::uint64_t>(source.st_size);
+  if (::fchmod(part.fd, source.st_mode & 07777) != 0) fail(errno);
   const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
-  if (::futimens(part.fd(), times) != 0) fail(errno);
-  if (::fsync(part.fd()) != 0) fail(errno);
+  if (::futimens(part.fd, times) != 0) fail(errno);
+  // Starts the writing now, so that finishing a batch of copies waits for
+  // one flush of the disk rather than one each.
+  if (::sync_file_range(part.fd, 0, 0, SYNC_FILE_RANGE_WRITE) != 0 && errno != EINVAL &&
+      errno != ENOSYS && errno != ESPIPE)
+    fail(errno);
+}
+
+FileCopy::~FileCopy() = default;
+
+void FileCopy::flush() {
+  Part& part = *part_;
+  if (::fsync(part.fd) != 0) fail(errno);
   struct stat written {};
-  if (::fstat(part.fd(), &written) != 0) fail(errno);
-  const auto source_size = static_cast<std::uint64_t>(source.st_size);
+  if (::fstat(part.fd, &written) != 0) fail(errno);
   const auto written_size = static_cast<std::uint64_t>(written.st_size);
-  if (written_size != copied || copied != source_size)
-    throw std::runtime_error(size_mismatch_text(written_size, source_size));
-  part.close_checked();
-  part.place(target);
-  sync_folder(target.parent_path());
+  if (written_size != part.copied || part.copied != part.source_size)
+    throw std::runtime_error(size_mismatch_text(written_size, part.source_size));
+  // A write error held back by the file system (network mounts) shows up here.
+  const int fd = part.fd;
+  part.fd = -1;
+  if (::close(fd) != 0) fail(errno);
+}
+
+void FileCopy::place() {
+  Part& part = *part_;
+  std::error_code ec;
+  if (!rename_no_replace(part.path, part.target, ec)) throw std::runtime_error(ec.message());
+  part.placed = true;
+}
+
+void sync_folder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 void copy_link(const fs::path& src, const fs::path& target) {

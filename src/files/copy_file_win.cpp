@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -31,28 +32,6 @@ struct Handle {
   HANDLE h;
 };
 
-// The copy under its temporary name, deleted again unless it took its real
-// name. A read-only copy refuses deletion until the attribute goes.
-class PartFile {
- public:
-  explicit PartFile(fs::path path) : path_(std::move(path)) {}
-  ~PartFile() {
-    if (armed_) {
-      SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileW(path_.c_str());
-    }
-  }
-  PartFile(const PartFile&) = delete;
-  PartFile& operator=(const PartFile&) = delete;
-  const fs::path& path() const { return path_; }
-  void arm() { armed_ = true; }
-  void disarm() { armed_ = false; }
-
- private:
-  fs::path path_;
-  bool armed_ = false;
-};
-
 std::uint64_t size_of(HANDLE h) {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(h, &size)) fail(GetLastError());
@@ -68,7 +47,7 @@ std::uint64_t size_of(const fs::path& path) {
 // Flushes the finished copy to the disk and answers its size. Opening it for
 // writing needs the read-only attribute off for a moment; no byte is written,
 // so the copied time stays.
-std::uint64_t flush(const fs::path& path) {
+std::uint64_t flush_to_disk(const fs::path& path) {
   const DWORD attrs = GetFileAttributesW(path.c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) fail(GetLastError());
   if ((attrs & FILE_ATTRIBUTE_READONLY) &&
@@ -89,36 +68,69 @@ std::uint64_t flush(const fs::path& path) {
 
 }  // namespace
 
-void copy_file_verified(const fs::path& src, const fs::path& target) {
+// The copy under its temporary name, deleted again unless it took its real
+// name. A read-only copy refuses deletion until the attribute goes.
+struct FileCopy::Part {
+  fs::path path;
+  fs::path target;
+  bool made = false;  // the file at `path` is ours
+  bool placed = false;
+  std::uint64_t source_size = 0;
+
+  ~Part() {
+    if (made && !placed) {
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(path.c_str());
+    }
+  }
+};
+
+FileCopy::FileCopy(const fs::path& src, const fs::path& target) : part_(std::make_unique<Part>()) {
   const DWORD attrs = GetFileAttributesW(src.c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) fail(GetLastError());
   if (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
     throw std::runtime_error(UNCOPYABLE_MESSAGE);
 
+  Part& part = *part_;
+  part.target = target;
   for (int i = 0;; ++i) {
-    PartFile part(part_path(target));
-    if (!CopyFileExW(src.c_str(), part.path().c_str(), nullptr, nullptr, nullptr,
-                     COPY_FILE_FAIL_IF_EXISTS)) {
-      const DWORD err = GetLastError();
-      // Another copy holds this temporary name: take a fresh one, and leave
-      // that file alone.
-      if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) {
-        if (i < NAME_TRIES) continue;
-        fail(err);
-      }
-      part.arm();
+    part.path = part_path(target);
+    if (CopyFileExW(src.c_str(), part.path.c_str(), nullptr, nullptr, nullptr,
+                    COPY_FILE_FAIL_IF_EXISTS))
+      break;
+    const DWORD err = GetLastError();
+    // Another copy holds this temporary name: take a fresh one, and leave
+    // that file alone.
+    if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) {
+      if (i < NAME_TRIES) continue;
       fail(err);
     }
-    part.arm();
-    const std::uint64_t copied = flush(part.path());
-    const std::uint64_t source = size_of(src);
-    if (copied != source) throw std::runtime_error(size_mismatch_text(copied, source));
-    if (!MoveFileExW(part.path().c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
-      fail(GetLastError());
-    part.disarm();
-    return;
+    // What a failed copy may have left under our name goes.
+    part.made = true;
+    fail(err);
   }
+  part.made = true;
+  part.source_size = size_of(src);
 }
+
+FileCopy::~FileCopy() = default;
+
+void FileCopy::flush() {
+  Part& part = *part_;
+  const std::uint64_t copied = flush_to_disk(part.path);
+  if (copied != part.source_size)
+    throw std::runtime_error(size_mismatch_text(copied, part.source_size));
+}
+
+void FileCopy::place() {
+  Part& part = *part_;
+  if (!MoveFileExW(part.path.c_str(), part.target.c_str(), MOVEFILE_WRITE_THROUGH))
+    fail(GetLastError());
+  part.placed = true;
+}
+
+// Moves with MOVEFILE_WRITE_THROUGH are on the disk when they return.
+void sync_folder(const fs::path&) {}
 
 void copy_link(const fs::path& src, const fs::path& target) {
   const DWORD attrs = GetFileAttributesW(src.c_str());

@@ -225,6 +225,7 @@ int merge_folder(const std::string& src, const std::string& dst, const std::stri
     DeferredMoves moves;
     try {
       for (const fs::path& rel : plan.files) moves.move(s / rel, d / rel);
+      moves.place();
     } catch (...) {
       moves.abandon();
       for (std::size_t i = plan.folders.size(); i-- > 0;)
@@ -233,7 +234,9 @@ int merge_folder(const std::string& src, const std::string& dst, const std::stri
     }
     moves.finish();
   } else {
-    for (const fs::path& rel : plan.files) copy_item(s / rel, d / rel);
+    std::vector<std::pair<fs::path, fs::path>> transfers;
+    for (const fs::path& rel : plan.files) transfers.emplace_back(s / rel, d / rel);
+    copy_entries(transfers);
   }
   keep_made_folder_details(s, d, plan, made);
 

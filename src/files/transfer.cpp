@@ -49,9 +49,10 @@ struct Walk {
 
 void fill_folder(const fs::path& src, const fs::path& dst, Walk& walk);
 
-void copy_entry(const fs::path& src, const fs::path& dst, Walk& walk) {
+void copy_entry(const fs::path& src, EntryKind kind, const std::error_code& kind_ec,
+                const fs::path& dst, Walk& walk) {
   std::error_code ec;
-  switch (entry_kind(src, ec)) {
+  switch (kind) {
     case EntryKind::file:
       copy_file_verified(src, dst);
       break;
@@ -64,7 +65,7 @@ void copy_entry(const fs::path& src, const fs::path& dst, Walk& walk) {
       fill_folder(src, dst, walk);
       break;
     case EntryKind::missing:
-      fail(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
+      fail(kind_ec ? kind_ec : std::make_error_code(std::errc::no_such_file_or_directory));
     case EntryKind::other:
       throw std::runtime_error(UNCOPYABLE_MESSAGE);
   }
@@ -77,11 +78,28 @@ void fill_folder(const fs::path& src, const fs::path& dst, Walk& walk) {
     if (!walk.root) fail(std::make_error_code(std::errc::no_such_file_or_directory));
   }
   if (file_identity(src, Follow::never) == walk.root) throw std::runtime_error(INTO_ITSELF_MESSAGE);
+  CopyBatch::Placed note;
+  if (walk.copied)
+    note = [&walk](const fs::path& s, const fs::path&) { walk.copied->push_back(s); };
+  CopyBatch files(std::move(note));
   std::error_code ec;
   fs::directory_iterator it(src, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec))
-    copy_entry(it->path(), dst / it->path().filename(), walk);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const fs::path& from = it->path();
+    const fs::path to = dst / from.filename();
+    std::error_code kind_ec;
+    const EntryKind kind = entry_kind(from, kind_ec);
+    if (kind == EntryKind::file) {
+      files.add(from, to);
+      continue;
+    }
+    // Open copies are finished before going deeper, so they never pile up
+    // level upon level.
+    if (kind == EntryKind::folder) files.finish();
+    copy_entry(from, kind, kind_ec, to, walk);
+  }
   if (ec) fail(ec);
+  files.finish();
   keep_folder_details(src, dst);
 }
 
@@ -132,7 +150,20 @@ void remove_source(const fs::path& src) {
 
 void copy_item(const fs::path& src, const fs::path& target) {
   Walk walk;
-  copy_entry(src, target, walk);
+  std::error_code ec;
+  const EntryKind kind = entry_kind(src, ec);
+  copy_entry(src, kind, ec, target, walk);
+}
+
+void copy_entries(const std::vector<std::pair<fs::path, fs::path>>& files) {
+  CopyBatch batch;
+  for (const auto& [src, target] : files) {
+    if (entry_kind(src) == EntryKind::file)
+      batch.add(src, target);
+    else
+      copy_item(src, target);
+  }
+  batch.finish();
 }
 
 void move_item(const fs::path& src, const fs::path& target) {
@@ -158,6 +189,10 @@ void move_item(const fs::path& src, const fs::path& target) {
   }
 }
 
+DeferredMoves::DeferredMoves()
+    : batch_(
+          [this](const fs::path& src, const fs::path& copy) { copies_.emplace_back(src, copy); }) {}
+
 DeferredMoves::~DeferredMoves() {
   if (!settled_) abandon();
 }
@@ -168,19 +203,21 @@ void DeferredMoves::move(const fs::path& src, const fs::path& target) {
   if (ec != std::errc::cross_device_link) fail(ec);
   switch (entry_kind(src, ec)) {
     case EntryKind::file:
-      copy_file_verified(src, target);
-      break;
+      batch_.add(src, target);
+      return;
     case EntryKind::link:
       copy_link(src, target);
-      break;
+      copies_.emplace_back(src, target);
+      return;
     case EntryKind::missing:
       fail(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
     case EntryKind::folder:
     case EntryKind::other:
       throw std::runtime_error(UNCOPYABLE_MESSAGE);
   }
-  copies_.emplace_back(src, target);
 }
+
+void DeferredMoves::place() { batch_.finish(); }
 
 void DeferredMoves::finish() {
   settled_ = true;
@@ -195,6 +232,7 @@ void DeferredMoves::finish() {
 
 void DeferredMoves::abandon() {
   settled_ = true;
+  batch_.drop();
   for (const auto& [src, copy] : copies_) {
     std::error_code ec;
     fs::remove(copy, ec);

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "files/copy_file.h"
+
 namespace zelmo {
 
 // Copies `src` (a file, a link, or a folder with its whole tree) to the free
@@ -27,22 +29,30 @@ void move_item(const std::filesystem::path& src, const std::filesystem::path& ta
 // then a failure can take every copy back and leave every source as it was.
 class DeferredMoves {
  public:
-  DeferredMoves() = default;
+  DeferredMoves();
   ~DeferredMoves();
   DeferredMoves(const DeferredMoves&) = delete;
   DeferredMoves& operator=(const DeferredMoves&) = delete;
 
-  // Renames, or copies (verified) to the free name `target`. Throws.
+  // Renames, or starts a copy to the free name `target`. Throws.
   void move(const std::filesystem::path& src, const std::filesystem::path& target);
+  // Finishes every copy started (verified, under its real name). Throws.
+  void place();
   // Removes the sources of the copies. Throws when one of them stays.
   void finish();
   // Removes the copies; their sources stay the only version.
   void abandon();
 
  private:
+  CopyBatch batch_;
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> copies_;  // source, copy
   bool settled_ = false;
 };
+
+// Copies the files and links `files`, each to its target, sharing the disk's
+// flushes; the first failure throws and leaves the copies finished before it.
+void copy_entries(
+    const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& files);
 
 // Removes a half-made copy of a folder tree, read-only folders included.
 void discard_partial_copy(const std::filesystem::path& dst);
