@@ -72,8 +72,9 @@ json paste_conflicts(const std::vector<std::string>& paths, const std::string& d
 // `same` is "overwrite" (old items of the same name go to the Trash, folders
 // merge) or "rename" (the default: numbered names). Each item succeeds or
 // fails alone. Answers {"done": n, "errors": ["{name}: {error}", …]}.
-// An item already in `dest` is recognised by the folder's identity, so a link
-// leading back to the item's own folder counts as that folder. Links inside
+// An item already in `dest` is recognised by identity, so a link leading back
+// to the item's own folder counts as that folder, and an entry there that is
+// the item itself (a bind mount, a second name) counts as the item. Links inside
 // copied folders are copied as links. No file is ever left half-written under
 // its real name, and a move removes its source only after a complete copy.
 json paste(const AppContext& ctx, const std::vector<std::string>& paths, const std::string& dest,
