@@ -1,6 +1,7 @@
 #include "files/delete_permanently.h"
 
 #include "common/paths.h"
+#include "files/file_ops.h"
 #include "files/item_report.h"
 
 namespace zelmo {
@@ -15,8 +16,7 @@ std::string refusal(const std::string& reason) { return "削除できません�
 // program's working folder, or a whole drive, is refused before anything goes.
 std::string unusable_path(const std::vector<std::string>& paths, PathStyle style) {
   for (const std::string& path : paths) {
-    if (path.empty() || !is_absolute(path, style))
-      return refusal("フルパスではありません：" + path);
+    if (const auto why = path_refusal(path, style)) return *why;
     if (is_root(path, style) || base_name(path, style).empty())
       return refusal("ドライブやルートそのものは削除できません：" + path);
   }

@@ -6,14 +6,18 @@
 
 #include "common/file_io.h"
 #include "common/text.h"
+#include "files/file_entry.h"
 #include "files/file_ops_platform.h"
 #include "files/recycle_bin.h"
+#include "files/transfer.h"
 
 namespace zelmo {
 
 const char* const BAD_NAME_MESSAGE = "使えない文字が入っています（\\ / : * ? \" < > |）";
+const char* const DOT_NAME_MESSAGE = "「.」と「..」は名前に使えません";
 const char* const NAME_TAKEN_MESSAGE = "同じ名前のものがすでにあります";
 const char* const INTO_ITSELF_MESSAGE = "フォルダを自分の中へは入れられません";
+const char* const NO_PATH_MESSAGE = "場所が指定されていません";
 
 namespace {
 
@@ -24,104 +28,117 @@ const char* const INSIDE_OLD_MESSAGE = "置き換える先のフォルダの中�
 
 [[noreturn]] void fail(const std::error_code& ec) { throw std::runtime_error(ec.message()); }
 
+void refuse_unless_full(const std::string& path) {
+  if (const auto why = path_refusal(path, NATIVE_PATH_STYLE)) throw std::runtime_error(*why);
+}
+
 fs::path native(const std::string& utf8) { return path_from_utf8(utf8); }
 
-// The entry itself, a symbolic link not followed: a dangling link still takes
-// up its name.
-fs::file_status entry_status(const fs::path& p) {
-  std::error_code ec;
-  return fs::symlink_status(p, ec);
+// A dangling link still takes up its name.
+bool entry_exists(const fs::path& p) { return entry_kind(p) != EntryKind::missing; }
+
+// Where a folder used as a destination really is, every link resolved; the
+// spelling itself when it cannot be resolved.
+std::string real_text(const std::string& path) {
+  const std::optional<fs::path> real = real_path(native(path));
+  return real ? path_to_utf8(*real) : normal_form(path, NATIVE_PATH_STYLE);
 }
 
-bool entry_exists(const fs::path& p) { return fs::exists(entry_status(p)); }
-
-void copy_file_keeping(const fs::path& src, const fs::path& dst, fs::perms perms) {
-  std::error_code ec;
-  if (!fs::copy_file(src, dst, fs::copy_options::none, ec))
-    fail(ec ? ec : std::make_error_code(std::errc::file_exists));
-  const fs::file_time_type time = fs::last_write_time(src, ec);
-  if (ec) fail(ec);
-  // Windows copies the read-only attribute along and then refuses new times,
-  // so the copy is writable while its time is set and gets the mode last.
-  fs::permissions(dst, fs::perms::owner_write, fs::perm_options::add, ec);
-  fs::last_write_time(dst, time, ec);
-  if (ec) fail(ec);
-  fs::permissions(dst, perms, fs::perm_options::replace, ec);
-  if (ec) fail(ec);
+// Where an entry really is, the entry itself not followed.
+std::string real_entry_text(const std::string& path) {
+  const std::optional<fs::path> real = real_entry_path(native(path));
+  return real ? path_to_utf8(*real) : normal_form(path, NATIVE_PATH_STYLE);
 }
 
-// A folder's time and mode are taken over once it is filled: adding entries
-// changes the time, and a read-only folder could not be filled. Best effort,
-// since not every file system keeps folder times.
-void keep_folder_details(const fs::path& src, const fs::path& dst, fs::perms perms) {
-  std::error_code ec;
-  const fs::file_time_type time = fs::last_write_time(src, ec);
-  if (!ec) fs::last_write_time(dst, time, ec);
-  fs::permissions(dst, perms, fs::perm_options::replace, ec);
+// The item already lies in `dest`: its folder and `dest` are one folder, by
+// identity, whatever links lead there (by spelling only when either folder
+// cannot be looked at); or the entry of its name there is the item itself,
+// reached another way (a bind mount, a second name of the same file).
+bool lies_in(const std::string& item, const std::string& dest) {
+  const PathStyle style = NATIVE_PATH_STYLE;
+  const std::string parent = parent_of(item, style);
+  if (parent.empty()) return false;
+  const auto a = file_identity(native(parent), Follow::links);
+  const auto b = file_identity(native(dest), Follow::links);
+  if (!a || !b) return same_path(parent, dest, style);
+  if (*a == *b) return true;
+  const auto self = file_identity(native(item), Follow::never);
+  return self && self == file_identity(native(join_path(dest, base_name(item, style), style)),
+                                       Follow::never);
 }
 
-// Copies one entry with its whole tree; symbolic links are copied as links
-// and never followed. Throws on the first failure.
-void copy_entry(const fs::path& src, const fs::path& dst) {
-  std::error_code ec;
-  const fs::file_status st = fs::symlink_status(src, ec);
-  if (ec) fail(ec);
-  if (fs::is_symlink(st)) {
-    fs::copy_symlink(src, dst, ec);
-    if (ec) fail(ec);
-  } else if (fs::is_directory(st)) {
-    if (!fs::create_directory(dst, ec)) fail(ec ? ec : std::make_error_code(std::errc::file_exists));
-    fs::directory_iterator it(src, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
-      copy_entry(it->path(), dst / it->path().filename());
-    if (ec) fail(ec);
-    keep_folder_details(src, dst, st.permissions());
-  } else if (fs::is_regular_file(st)) {
-    copy_file_keeping(src, dst, st.permissions());
-  } else {
-    throw std::runtime_error("この種類の項目はコピーできません");
-  }
-}
-
-// Removes the copy a move across file systems made before it failed: the
-// source stays where it was, so the half-made copy is nobody's data.
-void discard_partial_copy(const fs::path& dst) {
-  std::error_code ec;
-  if (fs::is_directory(entry_status(dst))) {
-    for (auto it = fs::recursive_directory_iterator(dst, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-      if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::permissions(dst, fs::perms::owner_all, fs::perm_options::add, ec);
-  }
-  fs::remove_all(dst, ec);
-}
-
-void copy_or_discard(const fs::path& src, const fs::path& dst) {
-  try {
-    copy_entry(src, dst);
-  } catch (...) {
-    discard_partial_copy(dst);
-    throw;
-  }
-}
-
-// Puts `src` at `target`, which must be free: renamed within a file system,
-// copied and then removed across file systems, or copied.
 void place(const fs::path& src, const fs::path& target, bool move) {
-  if (!move) {
-    // A copy that fails part-way leaves what it copied, for the user to see.
-    copy_entry(src, target);
-    return;
-  }
-  std::error_code ec;
-  if (rename_no_replace(src, target, ec)) return;
-  if (ec != std::errc::cross_device_link) fail(ec);
-  copy_or_discard(src, target);
-  fs::remove_all(src, ec);
-  if (ec) throw std::runtime_error("移動先へコピーしましたが、元を消せませんでした（" + ec.message() + "）");
+  if (move)
+    move_item(src, target);
+  else
+    copy_item(src, target);
 }
 
 std::string normal_mode(const std::string& mode) { return mode == "move" ? "move" : "copy"; }
+
+// The merge's view of the source tree, parents before children, relative to
+// the source: real folders to make, and files and links to transfer.
+struct MergePlan {
+  std::vector<fs::path> folders;
+  std::vector<fs::path> files;
+  std::vector<std::string> old_items;
+};
+
+MergePlan plan_merge(const fs::path& s, const fs::path& d) {
+  const PathStyle style = NATIVE_PATH_STYLE;
+  MergePlan plan;
+  // An entry reached through an old item (a link to a folder in the target)
+  // goes with that item and must not be sent to the Trash a second time.
+  auto inside_old = [&](const std::string& p) {
+    for (const std::string& old : plan.old_items)
+      if (is_same_or_inside(p, old, style)) return true;
+    return false;
+  };
+  std::vector<fs::path> unread = {fs::path()};
+  while (!unread.empty()) {
+    const fs::path rel = unread.back();
+    unread.pop_back();
+    std::error_code ec;
+    fs::directory_iterator it(s / rel, ec);
+    // Subfolders that cannot be read are passed over; the top must be read.
+    if (ec) {
+      if (rel.empty()) fail(ec);
+      continue;
+    }
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      const fs::path child = rel / it->path().filename();
+      const bool is_folder = entry_kind(s / child) == EntryKind::folder;
+      const EntryKind there = entry_kind(d / child);
+      const bool in_way = is_folder ? there != EntryKind::missing && there != EntryKind::folder
+                                    : there != EntryKind::missing;
+      const std::string cp = path_to_utf8(d / child);
+      if (in_way && !inside_old(cp)) plan.old_items.push_back(cp);
+      if (is_folder) {
+        plan.folders.push_back(child);
+        unread.push_back(child);
+      } else {
+        plan.files.push_back(child);
+      }
+    }
+    if (ec && rel.empty()) fail(ec);
+  }
+  return plan;
+}
+
+// The source's modification time is the folder's own after a copy, and new
+// folders take the source folder's mode once they are full.
+void keep_made_folder_details(const fs::path& s, const fs::path& d, const MergePlan& plan,
+                              const std::vector<bool>& made) {
+  for (std::size_t i = plan.folders.size(); i-- > 0;) {
+    if (!made[i]) continue;
+    std::error_code ec;
+    const fs::path& rel = plan.folders[i];
+    const fs::file_time_type time = fs::last_write_time(s / rel, ec);
+    if (!ec) fs::last_write_time(d / rel, time, ec);
+    const fs::file_status st = fs::symlink_status(s / rel, ec);
+    if (!ec) fs::permissions(d / rel, st.permissions(), fs::perm_options::replace, ec);
+  }
+}
 
 }  // namespace
 
@@ -158,79 +175,85 @@ std::optional<std::string> checked_new_name(std::string_view name) {
   return t;
 }
 
+std::optional<std::string> path_refusal(std::string_view path, PathStyle style) {
+  if (path.empty()) return std::string(NO_PATH_MESSAGE);
+  if (!is_absolute(path, style)) return "フルパスではありません（" + std::string(path) + "）";
+  return std::nullopt;
+}
+
 std::string unique_name(const std::string& dst_dir, const std::string& name) {
   const fs::path dir = native(dst_dir);
-  const fs::file_status st = entry_status(dir / native(name));
-  if (!fs::exists(st)) return join_path(dst_dir, name, NATIVE_PATH_STYLE);
-  const bool folder = fs::is_directory(st);
+  const EntryKind kind = entry_kind(dir / native(name));
+  if (kind == EntryKind::missing) return join_path(dst_dir, name, NATIVE_PATH_STYLE);
+  const bool folder = kind == EntryKind::folder;
   for (int n = 2;; ++n) {
     const std::string candidate = numbered_name(name, n, folder);
-    if (!entry_exists(dir / native(candidate))) return join_path(dst_dir, candidate, NATIVE_PATH_STYLE);
+    if (!entry_exists(dir / native(candidate)))
+      return join_path(dst_dir, candidate, NATIVE_PATH_STYLE);
   }
 }
 
 int merge_folder(const std::string& src, const std::string& dst, const std::string& mode) {
   const PathStyle style = NATIVE_PATH_STYLE;
-  if (is_same_or_inside(dst, src, style)) throw std::runtime_error(INTO_ITSELF_MESSAGE);
-  if (is_same_or_inside(src, dst, style)) throw std::runtime_error(INSIDE_OLD_MESSAGE);
+  refuse_unless_full(src);
+  refuse_unless_full(dst);
+  // Decided on where the folders really are: a link can make "/b/same/proj"
+  // the very folder "/a/proj", whose files would go to the Trash as old ones.
+  const std::string real_src = real_text(src);
+  const std::string real_dst = real_text(dst);
+  // A bind mount shows one folder at two real paths; only its identity tells.
+  if (same_folder(native(src), native(dst)) || is_same_or_inside(real_dst, real_src, style))
+    throw std::runtime_error(INTO_ITSELF_MESSAGE);
+  if (is_same_or_inside(real_src, real_dst, style)) throw std::runtime_error(INSIDE_OLD_MESSAGE);
   const bool move = normal_mode(mode) == "move";
   const fs::path s = native(normal_form(src, style));
   const fs::path d = native(normal_form(dst, style));
 
-  std::vector<fs::path> folders;  // relative, parents before children
-  std::vector<fs::path> files;    // relative; links count as files
-  std::vector<std::string> old_items;
-  // An entry reached through an old item (a link to a folder in the target)
-  // goes with that item and must not be sent to the Trash a second time.
-  auto inside_old = [&](const std::string& p) {
-    for (const std::string& old : old_items)
-      if (is_same_or_inside(p, old, style)) return true;
-    return false;
-  };
+  const MergePlan plan = plan_merge(s, d);
+  if (!plan.old_items.empty()) to_recycle_bin(plan.old_items);
 
+  std::vector<bool> made(plan.folders.size(), false);
   std::error_code ec;
-  fs::recursive_directory_iterator it(s, fs::directory_options::skip_permission_denied, ec);
-  if (ec) fail(ec);
-  for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (ec) fail(ec);
-    const fs::path rel = it->path().lexically_relative(s);
-    const fs::path counterpart = d / rel;
-    const fs::file_status cst = entry_status(counterpart);
-    const std::string cp = path_to_utf8(counterpart);
-    std::error_code type_ec;
-    const bool is_folder = it->is_directory(type_ec) && !it->is_symlink(type_ec);
-    const bool in_way = is_folder ? fs::exists(cst) && !fs::is_directory(cst) : fs::exists(cst);
-    if (in_way && !inside_old(cp)) old_items.push_back(cp);
-    (is_folder ? folders : files).push_back(rel);
-  }
-  if (ec) fail(ec);
-
-  if (!old_items.empty()) to_recycle_bin(old_items);
-
-  std::vector<bool> made(folders.size(), false);
-  for (std::size_t i = 0; i < folders.size(); ++i) {
-    made[i] = !entry_exists(d / folders[i]);
-    fs::create_directories(d / folders[i], ec);
+  for (std::size_t i = 0; i < plan.folders.size(); ++i) {
+    made[i] = !entry_exists(d / plan.folders[i]);
+    fs::create_directories(d / plan.folders[i], ec);
     if (ec) fail(ec);
   }
-  for (const fs::path& rel : files) place(s / rel, d / rel, move);
-  // Folders we made take the source folder's time and mode once they are full.
-  for (std::size_t i = folders.size(); i-- > 0;)
-    if (made[i]) keep_folder_details(s / folders[i], d / folders[i], entry_status(s / folders[i]).permissions());
+  if (move) {
+    // Copies across file systems are all made before any source goes, so a
+    // failure part-way takes them back and leaves the source as it was.
+    DeferredMoves moves;
+    try {
+      for (const fs::path& rel : plan.files) moves.move(s / rel, d / rel);
+      moves.place();
+    } catch (...) {
+      moves.abandon();
+      for (std::size_t i = plan.folders.size(); i-- > 0;)
+        if (made[i]) fs::remove(d / plan.folders[i], ec);
+      throw;
+    }
+    moves.finish();
+  } else {
+    std::vector<std::pair<fs::path, fs::path>> transfers;
+    for (const fs::path& rel : plan.files) transfers.emplace_back(s / rel, d / rel);
+    copy_entries(transfers);
+  }
+  keep_made_folder_details(s, d, plan, made);
 
   if (move) {
     // Only empty folders go; anything left behind (an unreadable folder)
     // keeps its parents, without an error.
-    for (std::size_t i = folders.size(); i-- > 0;) fs::remove(s / folders[i], ec);
+    for (std::size_t i = plan.folders.size(); i-- > 0;) fs::remove(s / plan.folders[i], ec);
     fs::remove(s, ec);
   }
-  return static_cast<int>(old_items.size());
+  return static_cast<int>(plan.old_items.size());
 }
 
 json paste_conflicts(const std::vector<std::string>& paths, const std::string& dest) {
   json out = json::array();
+  if (path_refusal(dest, NATIVE_PATH_STYLE)) return out;
   for (const std::string& item : paths) {
-    if (is_in_folder(item, dest, NATIVE_PATH_STYLE)) continue;
+    if (path_refusal(item, NATIVE_PATH_STYLE) || lies_in(item, dest)) continue;
     const std::string name = base_name(item, NATIVE_PATH_STYLE);
     if (!name.empty() && entry_exists(native(join_path(dest, name, NATIVE_PATH_STYLE))))
       out.push_back(name);
@@ -244,25 +267,35 @@ json paste(const AppContext& ctx, const std::vector<std::string>& paths, const s
   const std::string how = normal_mode(mode);
   const bool move = how == "move";
   const bool overwrite = same == "overwrite";
+  const std::optional<std::string> dest_refused = path_refusal(dest, style);
+  const std::string real_dest = dest_refused ? "" : real_text(dest);
   int done = 0;
   json errors = json::array();
   for (const std::string& item : paths) {
     const std::string name = base_name(item, style);
     try {
-      const bool here = is_in_folder(item, dest, style);
+      if (dest_refused) throw std::runtime_error(*dest_refused);
+      refuse_unless_full(item);
+      const bool here = lies_in(item, dest);
       if (move && here) continue;
       const fs::path src = native(item);
       std::error_code ec;
-      const fs::file_status st = fs::symlink_status(src, ec);
-      if (!fs::exists(st)) fail(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
-      const bool folder = fs::is_directory(st);
-      if (folder && is_same_or_inside(dest, item, style)) throw std::runtime_error(INTO_ITSELF_MESSAGE);
+      const EntryKind kind = entry_kind(src, ec);
+      if (kind == EntryKind::missing)
+        fail(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
+      // A link is copied as a link, so only a real folder can be pasted into
+      // itself.
+      const bool folder = kind == EntryKind::folder;
+      const std::string real_item = real_entry_text(item);
+      if (folder && is_same_or_inside(real_dest, real_item, style))
+        throw std::runtime_error(INTO_ITSELF_MESSAGE);
 
       const std::string target = join_path(dest, name, style);
-      const fs::file_status old = entry_status(native(target));
-      if (overwrite && !here && fs::exists(old)) {
-        if (is_same_or_inside(item, target, style)) throw std::runtime_error(INSIDE_OLD_MESSAGE);
-        if (folder && fs::is_directory(old)) {
+      const EntryKind old = entry_kind(native(target));
+      if (overwrite && !here && old != EntryKind::missing) {
+        if (is_same_or_inside(real_item, real_entry_text(target), style))
+          throw std::runtime_error(INSIDE_OLD_MESSAGE);
+        if (folder && old == EntryKind::folder) {
           merge_folder(item, target, how);
         } else {
           // Throws when the Trash refuses, before anything is placed.
@@ -285,12 +318,16 @@ json paste(const AppContext& ctx, const std::vector<std::string>& paths, const s
 }
 
 std::string delete_items(const AppContext& ctx, const std::vector<std::string>& paths) {
+  for (const std::string& path : paths)
+    if (const auto why = path_refusal(path, NATIVE_PATH_STYLE)) return *why;
   return trash_items(ctx, paths);
 }
 
 std::string rename_item(const std::string& path, const std::string& new_name) {
+  if (const auto why = path_refusal(path, NATIVE_PATH_STYLE)) return *why;
   const std::optional<std::string> name = checked_new_name(new_name);
   if (!name) return BAD_NAME_MESSAGE;
+  if (*name == "." || *name == "..") return DOT_NAME_MESSAGE;
   const PathStyle style = NATIVE_PATH_STYLE;
   const std::string folder = parent_of(path, style);
   if (folder.empty()) return "この項目の名前は変えられません";
@@ -301,14 +338,25 @@ std::string rename_item(const std::string& path, const std::string& new_name) {
     fs::rename(native(path), native(target), ec);
     return ec ? ec.message() : "";
   }
-  if (entry_exists(native(target))) return NAME_TAKEN_MESSAGE;
+  if (entry_exists(native(target))) {
+    // On a file system that ignores case the new spelling finds the item
+    // itself; a second name of the same file (a hard link) is another item.
+    const auto self = file_identity(native(path), Follow::never);
+    const bool case_only = to_lower(base_name(path, style)) == to_lower(*name);
+    if (!case_only || !self || self != file_identity(native(target), Follow::never))
+      return NAME_TAKEN_MESSAGE;
+    fs::rename(native(path), native(target), ec);
+    return ec ? ec.message() : "";
+  }
   if (rename_no_replace(native(path), native(target), ec)) return "";
   return ec == std::errc::file_exists ? NAME_TAKEN_MESSAGE : ec.message();
 }
 
 std::string make_folder(const std::string& folder, const std::string& name) {
+  if (const auto why = path_refusal(folder, NATIVE_PATH_STYLE)) return *why;
   const std::optional<std::string> checked = checked_new_name(name);
   if (!checked) return BAD_NAME_MESSAGE;
+  if (*checked == "." || *checked == "..") return DOT_NAME_MESSAGE;
   std::error_code ec;
   if (fs::create_directory(native(join_path(folder, *checked, NATIVE_PATH_STYLE)), ec)) return "";
   // create_directory answers false without an error for an existing folder.

@@ -31,8 +31,17 @@ bool is_in_folder(std::string_view item, std::string_view dest, PathStyle style)
 // The trimmed name, or nothing when it is empty or holds one of \ / : * ? " < > |.
 std::optional<std::string> checked_new_name(std::string_view name);
 
+// Why a path from the page cannot be worked on: it is empty, or not a full
+// path (a relative one would be taken from the program's working folder).
+// Nothing for a full path. Every operation below asks this of every path.
+std::optional<std::string> path_refusal(std::string_view path, PathStyle style);
+
 // The answer for a name `checked_new_name` refuses.
 extern const char* const BAD_NAME_MESSAGE;
+// The answer for the new names "." and "..", which name no item of their own.
+extern const char* const DOT_NAME_MESSAGE;
+// The answer (in a paste, "{name}: " before it) for an empty path.
+extern const char* const NO_PATH_MESSAGE;
 // The answer when the wanted name is taken by another item.
 extern const char* const NAME_TAKEN_MESSAGE;
 // The answer for a folder pasted into itself or one of its subfolders.
@@ -49,7 +58,10 @@ std::string unique_name(const std::string& dst_dir, const std::string& name);
 // folder) go to the Trash in one call first, then the tree is copied ("copy",
 // keeping times) or moved ("move", emptied source folders removed). Answers
 // the number of items sent to the Trash. Throws std::runtime_error; when the
-// Trash refuses, nothing has been transferred.
+// Trash refuses, nothing has been transferred. Whether one folder is the
+// other or lies inside it is decided on where they really are, links
+// resolved. A move that fails part-way leaves every file it had to copy to
+// another file system at its source, and no copy of it.
 int merge_folder(const std::string& src, const std::string& dst, const std::string& mode);
 
 // Names of the items that already exist in `dest`, items of `dest` itself
@@ -60,6 +72,11 @@ json paste_conflicts(const std::vector<std::string>& paths, const std::string& d
 // `same` is "overwrite" (old items of the same name go to the Trash, folders
 // merge) or "rename" (the default: numbered names). Each item succeeds or
 // fails alone. Answers {"done": n, "errors": ["{name}: {error}", …]}.
+// An item already in `dest` is recognised by identity, so a link leading back
+// to the item's own folder counts as that folder, and an entry there that is
+// the item itself (a bind mount, a second name) counts as the item. Links inside
+// copied folders are copied as links. No file is ever left half-written under
+// its real name, and a move removes its source only after a complete copy.
 json paste(const AppContext& ctx, const std::vector<std::string>& paths, const std::string& dest,
            const std::string& mode, const std::string& same);
 

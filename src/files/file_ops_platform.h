@@ -1,6 +1,6 @@
 // The one file-system call std::filesystem lacks for the file operations: a
-// rename that never replaces an existing target. Used only by file_ops.cpp;
-// any thread.
+// rename that never replaces an existing target. Used by the file operations
+// and the copy code that gives finished copies their names; any thread.
 #pragma once
 
 #include <filesystem>

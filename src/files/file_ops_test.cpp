@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,8 +39,7 @@ TEST(FileOps, NumberedNameSplitsAtTheLastDotExceptALeadingOne) {
       {"data.old", 2, true, "data.old (2)"},
       {"写真.jpeg", 10, false, "写真 (10).jpeg"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(numbered_name(c.name, c.n, c.folder), c.want) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(numbered_name(c.name, c.n, c.folder), c.want) << c.name;
 }
 
 TEST(FileOps, SameOrInsideComparesWholeComponentsByKey) {
@@ -100,9 +101,15 @@ TEST(FileOps, NewNamesAreTrimmedAndForbiddenCharactersRefused) {
       {"a b", "a b"},
       {"", std::nullopt},
       {" \xE3\x80\x80 ", std::nullopt},
-      {"a\\b", std::nullopt}, {"a/b", std::nullopt}, {"a:b", std::nullopt},
-      {"a*b", std::nullopt},  {"a?b", std::nullopt}, {"a\"b", std::nullopt},
-      {"a<b", std::nullopt},  {"a>b", std::nullopt}, {"a|b", std::nullopt},
+      {"a\\b", std::nullopt},
+      {"a/b", std::nullopt},
+      {"a:b", std::nullopt},
+      {"a*b", std::nullopt},
+      {"a?b", std::nullopt},
+      {"a\"b", std::nullopt},
+      {"a<b", std::nullopt},
+      {"a>b", std::nullopt},
+      {"a|b", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(checked_new_name(c.input), c.want) << c.input;
   EXPECT_STREQ(BAD_NAME_MESSAGE, "使えない文字が入っています（\\ / : * ? \" < > |）");
@@ -151,6 +158,11 @@ TEST(FileOps, RenameItem) {
       {"a.txt", "c:d.txt", BAD_NAME_MESSAGE, "a.txt"},
       {"a.txt", "", BAD_NAME_MESSAGE, "a.txt"},
       {"a.txt", "   ", BAD_NAME_MESSAGE, "a.txt"},
+      // These name the folder itself or its parent, which already "exist".
+      {"a.txt", ".", DOT_NAME_MESSAGE, "a.txt"},
+      {"a.txt", " .. ", DOT_NAME_MESSAGE, "a.txt"},
+      {"sub", "..", DOT_NAME_MESSAGE, "sub"},
+      {"a.txt", "...", "", "..."},
       {"sub", "renamed", "", "renamed"},
   };
   for (const Case& c : cases) {
@@ -165,6 +177,15 @@ TEST(FileOps, RenameItem) {
     }
     EXPECT_EQ(testing::read_bytes(dir / "other.txt"), "O");
   }
+}
+
+TEST(FileOps, RenameToAnotherNameOfTheSameFileIsRefused) {
+  TempDir dir;
+  write_bytes(dir / "a.txt", "A");
+  fs::create_hard_link(dir / "a.txt", dir / "b.txt");
+  EXPECT_EQ(rename_item(u8(dir / "a.txt"), "b.txt"), NAME_TAKEN_MESSAGE);
+  EXPECT_TRUE(fs::exists(dir / "a.txt"));
+  EXPECT_TRUE(fs::exists(dir / "b.txt"));
 }
 
 TEST(FileOps, RenameOfAMissingItemGivesTheSystemText) {
@@ -189,6 +210,8 @@ TEST(FileOps, MakeFolder) {
       {"", "file.txt", NAME_TAKEN_MESSAGE, ""},
       {"", "a?b", BAD_NAME_MESSAGE, ""},
       {"", "", BAD_NAME_MESSAGE, ""},
+      {"", ".", DOT_NAME_MESSAGE, ""},
+      {"", "..", DOT_NAME_MESSAGE, ""},
       {"missing", "x", "*", ""},
   };
   for (const Case& c : cases) {
@@ -197,7 +220,8 @@ TEST(FileOps, MakeFolder) {
     write_bytes(dir / "file.txt", "F");
     const std::string error = make_folder(u8(dir / c.parent), c.name);
     if (c.want_error == "*") {
-      EXPECT_FALSE(error.empty() || error == NAME_TAKEN_MESSAGE || error == BAD_NAME_MESSAGE) << error;
+      EXPECT_FALSE(error.empty() || error == NAME_TAKEN_MESSAGE || error == BAD_NAME_MESSAGE)
+          << error;
     } else {
       EXPECT_EQ(error, c.want_error) << c.name;
     }
@@ -212,13 +236,164 @@ TEST(FileOps, PasteConflictsListsNamesTakenInTheDestinationOnly) {
   TempDir dir;
   fs::create_directories(dir / "src");
   fs::create_directories(dir / "dest");
-  for (const char* name : {"src/a.txt", "src/b.txt", "src/folder", "dest/a.txt", "dest/folder",
-                           "dest/own.txt"})
+  for (const char* name :
+       {"src/a.txt", "src/b.txt", "src/folder", "dest/a.txt", "dest/folder", "dest/own.txt"})
     write_bytes(dir / name, "");
   const std::vector<std::string> items = {u8(dir / "src/a.txt"), u8(dir / "src/b.txt"),
                                           u8(dir / "src/folder"), u8(dir / "dest/own.txt")};
   EXPECT_EQ(paste_conflicts(items, u8(dir / "dest")), json::array({"a.txt", "folder"}));
   EXPECT_EQ(paste_conflicts({u8(dir / "dest/own.txt")}, u8(dir / "dest") + "/"), json::array());
+}
+
+TEST(FileOps, OnlyFullPathsAreWorkedOn) {
+  struct Case {
+    PathStyle style;
+    std::string path;
+    std::optional<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {POSIX, "/home/me/a.txt", std::nullopt},
+      {POSIX, "/", std::nullopt},
+      {POSIX, "", "場所が指定されていません"},
+      {POSIX, "victim.txt", "フルパスではありません（victim.txt）"},
+      {POSIX, "./a", "フルパスではありません（./a）"},
+      {POSIX, "~/a", "フルパスではありません（~/a）"},
+      {WIN, "C:\\Users\\me", std::nullopt},
+      {WIN, "\\\\srv\\share\\x", std::nullopt},
+      {WIN, "C:x.txt", "フルパスではありません（C:x.txt）"},
+      {WIN, "\\x.txt", "フルパスではありません（\\x.txt）"},
+      {WIN, "x.txt", "フルパスではありません（x.txt）"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(path_refusal(c.path, c.style), c.want) << c.path;
+}
+
+// Runs a test inside a folder of its own, so a relative path would reach the
+// files there.
+class InWorkingFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    fs::current_path(cwd_.path());
+  }
+  void TearDown() override { fs::current_path(old_); }
+  TempDir cwd_;
+  fs::path old_;
+};
+
+TEST_F(InWorkingFolder, RelativeAndEmptyPathsAreRefusedNotResolved) {
+  write_bytes(cwd_ / "victim.txt", "V");
+  fs::create_directory(cwd_ / "sub");
+  TempDir elsewhere;
+  AppContext ctx(elsewhere.path());
+  fs::create_directory(elsewhere / "dest");
+  write_bytes(elsewhere / "victim.txt", "other");
+  const std::string dest = u8(elsewhere / "dest");
+  const std::string file = u8(elsewhere / "victim.txt");
+  auto failed = [](const std::string& error) {
+    return json{{"done", 0}, {"errors", json::array({error})}};
+  };
+
+  EXPECT_EQ(rename_item("victim.txt", "moved.txt"), "フルパスではありません（victim.txt）");
+  EXPECT_EQ(rename_item("", "moved.txt"), NO_PATH_MESSAGE);
+  EXPECT_EQ(make_folder("", "new"), NO_PATH_MESSAGE);
+  EXPECT_EQ(make_folder("sub", "new"), "フルパスではありません（sub）");
+  for (const std::string same : {"rename", "overwrite"}) {
+    EXPECT_EQ(paste(ctx, {"victim.txt"}, dest, "move", same),
+              failed("victim.txt: フルパスではありません（victim.txt）"));
+    EXPECT_EQ(paste(ctx, {file}, "", "copy", same), failed("victim.txt: 場所が指定されていません"));
+    EXPECT_EQ(paste(ctx, {file}, "sub", "move", same),
+              failed("victim.txt: フルパスではありません（sub）"));
+  }
+  EXPECT_EQ(paste_conflicts({file}, "."), json::array());
+  EXPECT_EQ(paste_conflicts({file}, ""), json::array());
+  EXPECT_EQ(paste_conflicts({"victim.txt"}, dest), json::array());
+
+  EXPECT_EQ(testing::read_bytes(cwd_ / "victim.txt"), "V");
+  EXPECT_EQ(std::distance(fs::directory_iterator(cwd_.path()), fs::directory_iterator()), 2);
+  EXPECT_TRUE(fs::is_empty(cwd_ / "sub"));
+  EXPECT_TRUE(fs::is_empty(elsewhere / "dest"));
+  EXPECT_EQ(testing::read_bytes(elsewhere / "victim.txt"), "other");
+}
+
+// Every entry below `root`, links not followed.
+std::vector<std::string> tree_of(const fs::path& root) {
+  std::vector<std::string> out;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it)
+    out.push_back(u8(it->path().lexically_relative(root)));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(FileOps, AFolderPastedThroughALinkIntoItselfIsRefused) {
+  struct Case {
+    std::string mode;
+    std::string link_to;  // inside the folder "A"
+  };
+  const std::vector<Case> cases = {
+      {"copy", ""}, {"move", ""}, {"copy", "sub"}, {"move", "sub"}, {"copy", "sub/deeper"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode + " into A/" + c.link_to);
+    TempDir dir;
+    AppContext ctx(dir.path());
+    fs::create_directories(dir / "A/sub/deeper");
+    write_bytes(dir / "A/file.txt", "F");
+    fs::create_directory(dir / "B");
+    fs::create_directory_symlink(dir / "A" / c.link_to, dir / "B/into");
+    const std::vector<std::string> before = tree_of(dir / "A");
+
+    EXPECT_EQ(paste(ctx, {u8(dir / "A")}, u8(dir / "B/into"), c.mode, "rename"),
+              (json{{"done", 0}, {"errors", {"A: フォルダを自分の中へは入れられません"}}}));
+    EXPECT_EQ(tree_of(dir / "A"), before);
+  }
+}
+
+TEST(FileOps, ALinkToTheItemsOwnFolderLeadsToThatFolder) {
+  TempDir dir;
+  AppContext ctx(dir.path());
+  fs::create_directories(dir / "A/proj");
+  write_bytes(dir / "A/file.txt", "F");
+  write_bytes(dir / "A/proj/in.txt", "I");
+  fs::create_directory(dir / "B");
+  fs::create_directory_symlink(dir / "A", dir / "B/same");
+  const std::vector<std::string> items = {u8(dir / "A/file.txt"), u8(dir / "A/proj")};
+
+  EXPECT_EQ(paste_conflicts(items, u8(dir / "B/same")), json::array());
+  // A move into the folder the items are already in does nothing at all.
+  EXPECT_EQ(paste(ctx, items, u8(dir / "B/same"), "move", "rename"),
+            (json{{"done", 0}, {"errors", json::array()}}));
+  EXPECT_EQ(tree_of(dir / "A"), (std::vector<std::string>{"file.txt", "proj", "proj/in.txt"}));
+  // A copy there gets numbered names beside the originals.
+  EXPECT_EQ(paste(ctx, items, u8(dir / "B/same"), "copy", "rename"),
+            (json{{"done", 2}, {"errors", json::array()}}));
+  EXPECT_EQ(testing::read_bytes(dir / "A/file (2).txt"), "F");
+  EXPECT_EQ(testing::read_bytes(dir / "A/proj (2)/in.txt"), "I");
+}
+
+TEST(FileOps, FolderCopiesTakeLinksAsLinksSoNoCopyWalksIntoItself) {
+  TempDir dir;
+  AppContext ctx(dir.path());
+  fs::create_directories(dir / "tree/sub");
+  fs::create_directory(dir / "dest");
+  write_bytes(dir / "tree/sub/f.txt", "F");
+  fs::create_directory_symlink("..", dir / "tree/up");
+  fs::create_directory_symlink("../..", dir / "tree/sub/loop");
+  fs::create_directory_symlink(dir / "tree", dir / "tree/self");
+
+  for (const std::string mode : {"copy", "move"})
+    EXPECT_EQ(paste(ctx, {u8(dir / "tree")}, u8(dir / "dest"), mode, "rename"),
+              (json{{"done", 1}, {"errors", json::array()}}))
+        << mode;
+
+  // The copy and the moved original, side by side in "dest".
+  for (const char* name : {"tree", "tree (2)"}) {
+    const fs::path t = dir / "dest" / name;
+    EXPECT_EQ(tree_of(t), (std::vector<std::string>{"self", "sub", "sub/f.txt", "sub/loop", "up"}))
+        << name;
+    EXPECT_EQ(fs::read_symlink(t / "up"), "..");
+    EXPECT_EQ(fs::read_symlink(t / "sub/loop"), "../..");
+    EXPECT_EQ(fs::read_symlink(t / "self"), dir / "tree");
+  }
 }
 
 }  // namespace

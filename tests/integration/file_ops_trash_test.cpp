@@ -615,8 +615,8 @@ TEST_F(FileOpsTrash, DeletingForGoodRefusesPathsItCannotBeSureOfAndDeletesNothin
     std::string answer;
   };
   const std::vector<Case> cases = {
-      {"", "削除できませんでした（フルパスではありません：）"},
-      {"relative/x", "削除できませんでした（フルパスではありません：relative/x）"},
+      {"", "場所が指定されていません"},
+      {"relative/x", "フルパスではありません（relative/x）"},
       {"/", "削除できませんでした（ドライブやルートそのものは削除できません：/）"},
       {"/tmp/..", "削除できませんでした（ドライブやルートそのものは削除できません：/tmp/..）"},
   };

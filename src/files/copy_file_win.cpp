@@ -1,0 +1,182 @@
+// CopyFileExW into a hidden temporary name, flushed and measured, then
+// MoveFileExW without replacing: the same guarantee as on Linux, with the
+// system's own copy keeping times and attributes. Reparse points are copied as
+// themselves through their reparse data.
+#include <windows.h>
+#include <winioctl.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "common/windows_error.h"
+#include "files/copy_file.h"
+
+namespace zelmo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int NAME_TRIES = 16;
+
+[[noreturn]] void fail(DWORD err) { throw std::runtime_error(windows_error_text(err)); }
+
+struct Handle {
+  explicit Handle(HANDLE h) : h(h) {}
+  ~Handle() {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE h;
+};
+
+std::uint64_t size_of(HANDLE h) {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(h, &size)) fail(GetLastError());
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::uint64_t size_of(const fs::path& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) fail(GetLastError());
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Flushes the finished copy to the disk and answers its size. Opening it for
+// writing needs the read-only attribute off for a moment; no byte is written,
+// so the copied time stays.
+std::uint64_t flush_to_disk(const fs::path& path) {
+  const DWORD attrs = GetFileAttributesW(path.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) fail(GetLastError());
+  if ((attrs & FILE_ATTRIBUTE_READONLY) &&
+      !SetFileAttributesW(path.c_str(), attrs & ~FILE_ATTRIBUTE_READONLY))
+    fail(GetLastError());
+  std::uint64_t size = 0;
+  {
+    Handle h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (h.h == INVALID_HANDLE_VALUE) fail(GetLastError());
+    if (!FlushFileBuffers(h.h)) fail(GetLastError());
+    size = size_of(h.h);
+  }
+  if ((attrs & FILE_ATTRIBUTE_READONLY) && !SetFileAttributesW(path.c_str(), attrs))
+    fail(GetLastError());
+  return size;
+}
+
+}  // namespace
+
+// The copy under its temporary name, deleted again unless it took its real
+// name. A read-only copy refuses deletion until the attribute goes.
+struct FileCopy::Part {
+  fs::path path;
+  fs::path target;
+  bool made = false;  // the file at `path` is ours
+  bool placed = false;
+  std::uint64_t source_size = 0;
+
+  ~Part() {
+    if (made && !placed) {
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(path.c_str());
+    }
+  }
+};
+
+FileCopy::FileCopy(const fs::path& src, const fs::path& target) : part_(std::make_unique<Part>()) {
+  const DWORD attrs = GetFileAttributesW(src.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) fail(GetLastError());
+  if (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
+    throw std::runtime_error(UNCOPYABLE_MESSAGE);
+
+  Part& part = *part_;
+  part.target = target;
+  for (int i = 0;; ++i) {
+    part.path = part_path(target);
+    if (CopyFileExW(src.c_str(), part.path.c_str(), nullptr, nullptr, nullptr,
+                    COPY_FILE_FAIL_IF_EXISTS))
+      break;
+    const DWORD err = GetLastError();
+    // Another copy holds this temporary name: take a fresh one, and leave
+    // that file alone.
+    if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) {
+      if (i < NAME_TRIES) continue;
+      fail(err);
+    }
+    // What a failed copy may have left under our name goes.
+    part.made = true;
+    fail(err);
+  }
+  part.made = true;
+  part.source_size = size_of(src);
+}
+
+FileCopy::~FileCopy() = default;
+
+void FileCopy::flush() {
+  Part& part = *part_;
+  const std::uint64_t copied = flush_to_disk(part.path);
+  if (copied != part.source_size)
+    throw std::runtime_error(size_mismatch_text(copied, part.source_size));
+}
+
+void FileCopy::place() {
+  Part& part = *part_;
+  if (!MoveFileExW(part.path.c_str(), part.target.c_str(), MOVEFILE_WRITE_THROUGH))
+    fail(GetLastError());
+  part.placed = true;
+}
+
+// Moves with MOVEFILE_WRITE_THROUGH are on the disk when they return.
+void sync_folder(const fs::path&) {}
+
+void copy_link(const fs::path& src, const fs::path& target) {
+  const DWORD attrs = GetFileAttributesW(src.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) fail(GetLastError());
+  const bool folder = attrs & FILE_ATTRIBUTE_DIRECTORY;
+
+  std::vector<char> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD got = 0;
+  {
+    Handle in(CreateFileW(src.c_str(), FILE_READ_ATTRIBUTES | FILE_READ_EA,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                          nullptr));
+    if (in.h == INVALID_HANDLE_VALUE) fail(GetLastError());
+    if (!DeviceIoControl(in.h, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                         static_cast<DWORD>(data.size()), &got, nullptr))
+      fail(GetLastError());
+  }
+
+  // The new entry exists empty first (CREATE_NEW never replaces), then takes
+  // the reparse data; on any failure it goes again.
+  if (folder) {
+    if (!CreateDirectoryW(target.c_str(), nullptr)) fail(GetLastError());
+  } else {
+    Handle made(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (made.h == INVALID_HANDLE_VALUE) fail(GetLastError());
+  }
+  DWORD err = ERROR_SUCCESS;
+  {
+    Handle out(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    DWORD none = 0;
+    if (out.h == INVALID_HANDLE_VALUE)
+      err = GetLastError();
+    else if (!DeviceIoControl(out.h, FSCTL_SET_REPARSE_POINT, data.data(), got, nullptr, 0, &none,
+                              nullptr))
+      err = GetLastError();
+  }
+  if (err != ERROR_SUCCESS) {
+    if (folder)
+      RemoveDirectoryW(target.c_str());
+    else
+      DeleteFileW(target.c_str());
+    fail(err);
+  }
+}
+
+}  // namespace zelmo
