@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/windows_error.h"
+#include "common/windows_handle.h"
 #include "files/copy_file.h"
 
 namespace zelmo {
@@ -22,15 +23,7 @@ constexpr int NAME_TRIES = 16;
 
 [[noreturn]] void fail(DWORD err) { throw std::runtime_error(windows_error_text(err)); }
 
-struct Handle {
-  explicit Handle(HANDLE h) : h(h) {}
-  ~Handle() {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE h;
-};
+using Handle = WindowsHandle;
 
 std::uint64_t size_of(HANDLE h) {
   LARGE_INTEGER size{};

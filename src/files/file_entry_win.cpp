@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/windows_handle.h"
 #include "files/file_entry.h"
 
 namespace zelmo {
@@ -16,15 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Handle {
-  explicit Handle(HANDLE h) : h(h) {}
-  ~Handle() {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE h;
-};
+using Handle = WindowsHandle;
 
 // Folders can only be opened with backup semantics; no access right is needed
 // to read an item's identity or final path.

@@ -18,6 +18,7 @@
 #include "app/api.h"
 #include "common/file_io.h"
 #include "common/text.h"
+#include "support/recorder_desktop.h"
 #include "support/temp_dir.h"
 #include "web/bridge.h"
 
@@ -26,7 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_bytes;
-using testing::ScopedEnv;
 using testing::TempDir;
 using testing::write_bytes;
 using Lines = std::vector<std::string>;
@@ -46,36 +46,10 @@ class NonUtf8Names : public ::testing::Test {
   // private ones (the Trash, the recorder as the application for text files
   // and folders) are set before anything here asks GIO.
   static void SetUpTestSuite() {
-    root_ = new TempDir();
-    const fs::path r = root_->path();
-    for (const char* d : {"data/applications", "config", "bin", "calls", "app"})
-      fs::create_directories(r / d);
-    write_bytes(r / "bin/recorder",
-                "#!/bin/sh\n"
-                "out='" +
-                    u8(r / "calls") +
-                    "'\n"
-                    "{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out/.tmp.$$\"\n"
-                    "mv \"$out/.tmp.$$\" \"$out/call.$$\"\n");
-    ::chmod((r / "bin/recorder").c_str(), 0755);
-    write_bytes(r / "data/applications/zelmo-recorder.desktop",
-                "[Desktop Entry]\nType=Application\nName=記録係\nExec=" + u8(r / "bin/recorder") +
-                    " %F\nMimeType=text/plain;inode/directory;\n");
-    write_bytes(r / "config/mimeapps.list",
-                "[Default Applications]\ntext/plain=zelmo-recorder.desktop\n"
-                "inode/directory=zelmo-recorder.desktop\n");
-    data_ = new ScopedEnv("XDG_DATA_HOME", u8(r / "data"));
-    home_ = new ScopedEnv("HOME", u8(r / "data"));
-    config_ = new ScopedEnv("XDG_CONFIG_HOME", u8(r / "config"));
-    desktop_ = new ScopedEnv("XDG_CURRENT_DESKTOP", static_cast<const std::string*>(nullptr));
+    desk_ = new testing::RecorderDesktop({"text/plain", "inode/directory"}, true);
+    fs::create_directories(root() / "app");
   }
-  static void TearDownTestSuite() {
-    delete desktop_;
-    delete config_;
-    delete home_;
-    delete data_;
-    delete root_;
-  }
+  static void TearDownTestSuite() { delete desk_; }
 
   NonUtf8Names() { api_.register_methods(bridge_); }
 
@@ -88,11 +62,11 @@ class NonUtf8Names : public ::testing::Test {
 
   // No recorded starts and no settings file: the next start is counted alone.
   static void forget_calls() {
-    for (const auto& e : fs::directory_iterator(root() / "calls")) fs::remove(e.path());
+    desk_->forget_calls();
     fs::remove(root() / "app/zelmo_app.ini");
   }
 
-  static fs::path root() { return root_->path(); }
+  static fs::path root() { return desk_->root(); }
 
   // One call as the page makes it: the arguments and the answer cross as
   // JSON text, and an answer that is not valid UTF-8 fails to cross.
@@ -110,41 +84,14 @@ class NonUtf8Names : public ::testing::Test {
     return names;
   }
 
-  // The starts the recorder saw, each its working folder then its arguments,
-  // once `count` of them are in (or the wait for them gives up).
-  static std::vector<Lines> calls(size_t count) {
-    std::vector<Lines> out;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (;;) {
-      out.clear();
-      for (const auto& e : fs::directory_iterator(root() / "calls")) {
-        if (!e.path().filename().string().starts_with("call.")) continue;
-        Lines lines;
-        const std::string text = read_bytes(e.path());
-        for (size_t at = 0; at < text.size();) {
-          const size_t nl = text.find('\n', at);
-          lines.push_back(text.substr(at, nl - at));
-          at = nl + 1;
-        }
-        out.push_back(lines);
-      }
-      if (out.size() >= count || std::chrono::steady_clock::now() > end) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+  static std::vector<Lines> calls(size_t count) { return desk_->calls(count); }
 
   AppContext ctx_{root() / "app"};
   Api api_{ctx_, false, ""};
   Bridge bridge_;
 
  private:
-  static inline TempDir* root_ = nullptr;
-  static inline ScopedEnv* data_ = nullptr;
-  static inline ScopedEnv* home_ = nullptr;
-  static inline ScopedEnv* config_ = nullptr;
-  static inline ScopedEnv* desktop_ = nullptr;
+  static inline testing::RecorderDesktop* desk_ = nullptr;
 };
 
 // A folder with the two names, the folder holding a file and a subfolder of

@@ -20,6 +20,7 @@
 #include "files/shell_open.h"
 #include "files/terminal.h"
 #include "files/tools.h"
+#include "support/recorder_desktop.h"
 #include "support/temp_dir.h"
 #include "web/bridge.h"
 
@@ -46,71 +47,25 @@ class OpenItems : public ::testing::Test {
   // private ones, with the recorder as the default for plain text, are in
   // place before anything here asks GIO.
   static void SetUpTestSuite() {
-    root_ = new TempDir();
-    const fs::path r = root_->path();
-    for (const char* d : {"data/applications", "config", "bin", "calls", "app", "work"})
-      fs::create_directories(r / d);
-    write_bytes(r / "bin/recorder",
-                "#!/bin/sh\n"
-                "out='" +
-                    u8(r / "calls") +
-                    "'\n"
-                    "{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out/.tmp.$$\"\n"
-                    "mv \"$out/.tmp.$$\" \"$out/call.$$\"\n");
-    make_executable(r / "bin/recorder");
-    write_bytes(r / "data/applications/zelmo-recorder.desktop",
-                "[Desktop Entry]\nType=Application\nName=記録係\nExec=" + u8(r / "bin/recorder") +
-                    " %F\nMimeType=text/plain;\n");
-    write_bytes(r / "config/mimeapps.list",
-                "[Default Applications]\ntext/plain=zelmo-recorder.desktop\n");
-    data_ = new ScopedEnv("XDG_DATA_HOME", u8(r / "data"));
-    config_ = new ScopedEnv("XDG_CONFIG_HOME", u8(r / "config"));
-    desktop_ = new ScopedEnv("XDG_CURRENT_DESKTOP", static_cast<const std::string*>(nullptr));
+    desk_ = new testing::RecorderDesktop({"text/plain"}, false);
+    for (const char* d : {"app", "work"}) fs::create_directories(root() / d);
   }
-  static void TearDownTestSuite() {
-    delete desktop_;
-    delete config_;
-    delete data_;
-    delete root_;
-  }
+  static void TearDownTestSuite() { delete desk_; }
 
   void SetUp() override {
-    ASSERT_EQ(fs::path(g_get_user_data_dir()), root_->path() / "data")
+    ASSERT_EQ(fs::path(g_get_user_data_dir()), desk_->data_folder())
         << "GIO was used before this suite could give it private folders";
-    for (const auto& e : fs::directory_iterator(root() / "calls")) fs::remove(e.path());
+    desk_->forget_calls();
     fs::remove(root() / "app/zelmo_app.ini");
     fs::remove(root() / "app/zelmo_app.log");
   }
 
-  static fs::path root() { return root_->path(); }
-  static std::string recorder() { return u8(root() / "bin/recorder"); }
+  static fs::path root() { return desk_->root(); }
+  static std::string recorder() { return desk_->recorder(); }
   AppContext ctx() const { return AppContext(root() / "app"); }
   void write_ini(const std::string& text) const { write_bytes(root() / "app/zelmo_app.ini", text); }
 
-  // The starts recorded so far, each its working folder then its arguments,
-  // once `count` of them are in; fewer when the time limit passes.
-  static std::vector<Lines> calls(size_t count) {
-    std::vector<Lines> out;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (;;) {
-      out.clear();
-      for (const auto& e : fs::directory_iterator(root() / "calls")) {
-        if (!e.path().filename().string().starts_with("call.")) continue;
-        Lines lines;
-        std::string text = read_bytes(e.path());
-        for (size_t at = 0; at < text.size();) {
-          const size_t nl = text.find('\n', at);
-          lines.push_back(text.substr(at, nl - at));
-          at = nl + 1;
-        }
-        out.push_back(lines);
-      }
-      if (out.size() >= count || std::chrono::steady_clock::now() > end) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+  static std::vector<Lines> calls(size_t count) { return desk_->calls(count); }
 
   static bool marker_made() {
     for (const auto& e : fs::recursive_directory_iterator(root()))
@@ -124,16 +79,10 @@ class OpenItems : public ::testing::Test {
   }
 
  private:
-  static TempDir* root_;
-  static ScopedEnv* data_;
-  static ScopedEnv* config_;
-  static ScopedEnv* desktop_;
+  static testing::RecorderDesktop* desk_;
 };
 
-TempDir* OpenItems::root_ = nullptr;
-ScopedEnv* OpenItems::data_ = nullptr;
-ScopedEnv* OpenItems::config_ = nullptr;
-ScopedEnv* OpenItems::desktop_ = nullptr;
+testing::RecorderDesktop* OpenItems::desk_ = nullptr;
 
 TEST_F(OpenItems, ShellOpenStartsTheDefaultApplicationWithExactlyThatFile) {
   for (const std::string name : {"メモ.txt", HOSTILE.c_str()}) {
