@@ -3,17 +3,16 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <exception>
-#include <map>
-#include <random>
 
 #include "common/app_context.h"
 #include "common/file_io.h"
 #include "common/json.h"
 #include "web/bridge.h"
+#include "web/http/growing_pool.h"
+#include "web/http/guarded_server.h"
 #include "web/ui_thread.h"
 
 namespace zelmo {
@@ -33,114 +32,14 @@ constexpr const char* kEventType = "text/event-stream";
 // An idle event stream gets a comment this often, so that proxies, the
 // browser and the server itself notice a dead connection.
 constexpr std::chrono::seconds kKeepAliveEvery{15};
-// How long an idle keep-alive connection is held. httplib notices stop() on
-// such a connection only when this runs out, so it bounds how long stop()
-// takes; the browser reconnects for nothing on loopback.
-constexpr time_t kIdleConnectionSeconds = 1;
-// Most connections served at once; more wait for a free thread.
+// Most connections served at once; more wait for a free thread. Those
+// without the token are far fewer (ConnectionLimits), so they never take
+// all of them.
 constexpr size_t kMaxConnectionThreads = 512;
+// Connections the system keeps waiting for their accept.
+constexpr int kListenBacklog = 1024;
 // An idle connection thread ends after this.
 constexpr std::chrono::seconds kIdleThreadRetires{30};
-
-// 128 bits from the system's cryptographic source, as 32 hex digits.
-std::string make_token() {
-  std::unique_ptr<std::random_device> source;
-  try {
-    source = std::make_unique<std::random_device>("/dev/urandom");
-  } catch (const std::exception&) {
-    source = std::make_unique<std::random_device>();  // the platform's own secure source
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string token;
-  for (int word = 0; word < 4; ++word) {
-    uint32_t bits = (*source)();
-    for (int nibble = 0; nibble < 8; ++nibble, bits >>= 4) token.push_back(kHex[bits & 0xf]);
-  }
-  return token;
-}
-
-// Connection threads created on demand. A handler waits for its bridge call
-// to finish, so with a fixed pool enough slow calls (or open event streams)
-// would stop the server from answering anything else.
-class GrowingPool final : public httplib::TaskQueue {
- public:
-  explicit GrowingPool(size_t max_threads) : max_threads_(max_threads) {}
-  ~GrowingPool() override { shutdown(); }
-
-  void enqueue(std::function<void()> fn) override {
-    std::vector<std::thread> finished;
-    {
-      std::lock_guard lock(mutex_);
-      jobs_.push_back(std::move(fn));
-      finished.swap(retired_);
-      // Idle threads that have not woken yet are already promised to
-      // earlier jobs, hence the comparison with every waiting job.
-      if (idle_ >= jobs_.size() || workers_.size() >= max_threads_) {
-        cv_.notify_one();
-      } else {
-        std::thread worker([this] { work(); });
-        workers_.emplace(worker.get_id(), std::move(worker));
-      }
-    }
-    for (std::thread& t : finished) t.join();
-  }
-
-  void shutdown() override {
-    {
-      std::lock_guard lock(mutex_);
-      shutting_down_ = true;
-    }
-    cv_.notify_all();
-    for (;;) {
-      std::vector<std::thread> threads;
-      {
-        std::lock_guard lock(mutex_);
-        for (auto& [id, t] : workers_) threads.push_back(std::move(t));
-        workers_.clear();
-        for (std::thread& t : retired_) threads.push_back(std::move(t));
-        retired_.clear();
-      }
-      if (threads.empty()) return;
-      for (std::thread& t : threads) t.join();
-    }
-  }
-
- private:
-  void work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      ++idle_;
-      const bool woken =
-          cv_.wait_for(lock, kIdleThreadRetires, [&] { return shutting_down_ || !jobs_.empty(); });
-      --idle_;
-      if (!jobs_.empty()) {
-        std::function<void()> job = std::move(jobs_.front());
-        jobs_.pop_front();
-        lock.unlock();
-        job();
-        lock.lock();
-        continue;
-      }
-      if (shutting_down_) return;  // shutdown() joins this thread
-      if (!woken) {
-        // Hand our own handle to whoever joins next; we end right after.
-        auto self = workers_.find(std::this_thread::get_id());
-        retired_.push_back(std::move(self->second));
-        workers_.erase(self);
-        return;
-      }
-    }
-  }
-
-  const size_t max_threads_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::deque<std::function<void()>> jobs_;
-  std::map<std::thread::id, std::thread> workers_;
-  std::vector<std::thread> retired_;
-  size_t idle_ = 0;
-  bool shutting_down_ = false;
-};
 
 void send_json(Response& res, int status, const json& body) {
   res.status = status;
@@ -155,11 +54,11 @@ void send_error(Response& res, int status, const std::string& text) {
 }
 
 // A refusal decided before the body was read: the unread body would be taken
-// for the next request on this connection, so the client must not reuse it.
+// for the next request on this connection, so the connection ends with the
+// answer.
 HandlerResponse refuse(const Request& req, Response& res, int status, const std::string& text) {
   send_error(res, status, text);
-  if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding"))
-    res.set_header("Connection", "close");
+  if (RequestGuard::carries_body(req)) res.set_header("Connection", "close");
   return HandlerResponse::Handled;
 }
 
@@ -207,11 +106,6 @@ std::string frame_event(const std::string& script) {
   return frame;
 }
 
-std::string lowercase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 }  // namespace
 
 struct LoopbackServer::PendingCall {
@@ -222,8 +116,8 @@ struct LoopbackServer::PendingCall {
 };
 
 LoopbackServer::LoopbackServer(const Bridge& bridge, std::filesystem::path page_file,
-                               const AppContext& ctx, UiThread* ui)
-    : bridge_(bridge), page_file_(std::move(page_file)), ctx_(ctx), ui_(ui), token_(make_token()) {}
+                               const AppContext& ctx, UiThread* ui, const ConnectionLimits& limits)
+    : bridge_(bridge), page_file_(std::move(page_file)), ctx_(ctx), ui_(ui), limits_(limits) {}
 
 LoopbackServer::~LoopbackServer() { stop(); }
 
@@ -231,9 +125,10 @@ std::string LoopbackServer::start(int port) {
   if (started_) return "";
   started_ = true;
 
-  server_ = std::make_unique<httplib::Server>();
-  httplib::Server& svr = *server_;
-  svr.new_task_queue = [] { return new GrowingPool(kMaxConnectionThreads); };
+  server_ = std::make_unique<GuardedServer>(
+      limits_, [this](const Request& req) { return guard_.authenticated(req); });
+  GuardedServer& svr = *server_;
+  svr.new_task_queue = [] { return new GrowingPool(kMaxConnectionThreads, kIdleThreadRetires); };
   // httplib's default also sets SO_REUSEPORT, which would let a second
   // instance bind the same port and receive half of our connections.
   svr.set_socket_options([](socket_t sock) {
@@ -241,8 +136,10 @@ std::string LoopbackServer::start(int port) {
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof(yes));
   });
   svr.set_tcp_nodelay(true);
-  svr.set_payload_max_length(kMaxPayload);
-  svr.set_keep_alive_timeout(kIdleConnectionSeconds);
+  svr.set_payload_max_length(limits_.max_payload);
+  // Only announced to the client: the connection's own loop holds it.
+  svr.set_keep_alive_timeout(
+      static_cast<time_t>(std::chrono::ceil<std::chrono::seconds>(limits_.idle_time).count()));
   svr.set_keep_alive_max_count(100000);
   // A private page: nothing is cached, nothing is sniffed, and the token in
   // the address never leaves in a Referer header.
@@ -251,24 +148,7 @@ std::string LoopbackServer::start(int port) {
                            {"Referrer-Policy", "no-referrer"}});
 
   svr.set_pre_routing_handler([this](const Request& req, Response& res) {
-    // A page on another site may resolve its own name to 127.0.0.1; its
-    // requests carry that name, ours carry the address we printed.
-    if (!host_allowed(req)) return refuse(req, res, 403, "許可されていないホストです");
-    // httplib would inflate a compressed body without any size limit.
-    if (req.has_header("Content-Encoding") &&
-        lowercase(req.get_header_value("Content-Encoding")) != "identity")
-      return refuse(req, res, 415, "圧縮された本文は受け付けません");
-    // The token is checked here, before a body is read for anyone.
-    if (req.path == "/" || req.path == "/events") {
-      if (!token_matches(req.get_param_value("token")))
-        return refuse(req, res, 401, "認証されていません");
-    } else if (req.path.rfind("/api/", 0) == 0) {
-      const std::string auth = req.get_header_value("Authorization");
-      constexpr std::string_view kBearer = "Bearer ";
-      if (auth.compare(0, kBearer.size(), kBearer) != 0 ||
-          !token_matches(std::string_view(auth).substr(kBearer.size())))
-        return refuse(req, res, 401, "認証されていません");
-    }
+    if (auto refusal = guard_.refusal(req)) return refuse(req, res, refusal->status, refusal->text);
     return HandlerResponse::Unhandled;
   });
   svr.set_exception_handler([](const Request&, Response& res, std::exception_ptr) {
@@ -277,7 +157,10 @@ std::string LoopbackServer::start(int port) {
 
   svr.Get("/", [this](const Request&, Response& res) { serve_page(res); });
   svr.Get("/events", [this](const Request&, Response& res) { serve_events(res); });
-  svr.Post(R"(/api/([^/]+))", [this](const Request& req, Response& res) { serve_call(req, res); });
+  svr.Post(R"(/api/([^/]+))",
+           [this](const Request& req, Response& res, const httplib::ContentReader& read) {
+             receive_call(req, res, read);
+           });
 
   const int bound = port == 0 ? svr.bind_to_any_port("127.0.0.1")
                               : (svr.bind_to_port("127.0.0.1", port) ? port : -1);
@@ -287,11 +170,13 @@ std::string LoopbackServer::start(int port) {
     return "";
   }
   port_ = bound;
+  guard_.set_port(bound);
+  if (!svr.widen_backlog(kListenBacklog)) ctx_.log("[serve] 接続を待たせる列を広げられません");
   serve_thread_ = std::thread([&svr] { svr.listen_after_bind(); });
   // httplib's stop() does nothing until the loop runs, so a stop() right
   // after start() would otherwise leave the loop running forever.
   while (!svr.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_;
+  return "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + guard_.token();
 }
 
 void LoopbackServer::stop() {
@@ -309,27 +194,8 @@ void LoopbackServer::stop() {
       call->cv.notify_all();
     }
   }
-  if (server_) server_->stop();
+  if (server_) server_->shut_down();
   if (serve_thread_.joinable()) serve_thread_.join();
-}
-
-bool LoopbackServer::host_allowed(const Request& req) const {
-  const std::string host = lowercase(req.get_header_value("Host"));
-  const size_t colon = host.rfind(':');
-  if (colon == std::string::npos ||
-      host.compare(colon + 1, std::string::npos, std::to_string(port_)) != 0)
-    return false;
-  const std::string_view name = std::string_view(host).substr(0, colon);
-  return name == "127.0.0.1" || name == "localhost";
-}
-
-bool LoopbackServer::token_matches(std::string_view candidate) const {
-  // The length is no secret; the content is compared without an early exit.
-  if (candidate.size() != token_.size()) return false;
-  unsigned char diff = 0;
-  for (size_t i = 0; i < token_.size(); ++i)
-    diff |= static_cast<unsigned char>(candidate[i] ^ token_[i]);
-  return diff == 0;
 }
 
 void LoopbackServer::serve_page(Response& res) const {
@@ -351,19 +217,44 @@ void LoopbackServer::serve_page(Response& res) const {
   res.set_content(*page, kHtmlType);
 }
 
-void LoopbackServer::serve_call(const Request& req, Response& res) {
+void LoopbackServer::receive_call(const Request& req, Response& res,
+                                  const httplib::ContentReader& read) {
+  std::string body;
+  bool too_large = false;
+  const bool whole = read([&](const char* data, size_t size) {
+    if (size > limits_.max_payload - body.size()) {
+      too_large = true;
+      return false;  // nothing more is read: the sender may go on for ever
+    }
+    body.append(data, size);
+    return true;
+  });
+  if (!whole) {
+    // httplib itself refuses an oversized body of declared length (413).
+    if (too_large || res.status == 413)
+      send_error(res, 413, "本文が大きすぎます");
+    else
+      send_error(res, 400, "本文を読めません");
+    // What is left of the body must not be taken for the next request.
+    res.set_header("Connection", "close");
+    return;
+  }
+  serve_call(req, body, res);
+}
+
+void LoopbackServer::serve_call(const Request& req, const std::string& body, Response& res) {
   const std::string name = req.matches[1];
   if (name.empty() || name[0] == '_' || !bridge_.has(name)) {
     send_error(res, 404, "そのような操作はありません: " + name);
     return;
   }
-  if (!nesting_within(req.body, kMaxArgumentDepth)) {
+  if (!nesting_within(body, kMaxArgumentDepth)) {
     send_error(res, 400, "引数の入れ子が深すぎます");
     return;
   }
   json args;
   try {
-    args = json::parse(req.body);  // also refuses text that is not UTF-8
+    args = json::parse(body);  // also refuses text that is not UTF-8
   } catch (const json::exception& e) {  // a number beyond any double (1e400) too
     send_error(res, 400, std::string("引数が JSON ではありません: ") + e.what());
     return;

@@ -15,14 +15,15 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "web/http/connection_limits.h"
+#include "web/http/request_guard.h"
 #include "web/web_window.h"
 
 namespace httplib {
-class Server;
+class ContentReader;
 struct Request;
 struct Response;
 }  // namespace httplib
@@ -31,6 +32,7 @@ namespace zelmo {
 
 class AppContext;
 class Bridge;
+class GuardedServer;
 class UiThread;
 
 class LoopbackServer : public WebWindow {
@@ -40,14 +42,15 @@ class LoopbackServer : public WebWindow {
   // answers false when no page is connected.
   static constexpr size_t kMaxQueuedScripts = 10000;
   static constexpr size_t kMaxQueuedBytes = 64u << 20;
-  // Largest request body; a larger one is refused before it is read.
-  static constexpr size_t kMaxPayload = 64u << 20;
+  // Largest request body by default (ConnectionLimits); a larger one is
+  // refused and no more of it is kept.
+  static constexpr size_t kMaxPayload = ConnectionLimits{}.max_payload;
   // Deepest nesting of the arguments; deeper ones are refused, because
   // copying or destroying them recurses once per level.
   static constexpr int kMaxArgumentDepth = 512;
 
   LoopbackServer(const Bridge& bridge, std::filesystem::path page_file, const AppContext& ctx,
-                 UiThread* ui);
+                 UiThread* ui, const ConnectionLimits& limits = {});
   ~LoopbackServer() override;
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -85,10 +88,11 @@ class LoopbackServer : public WebWindow {
   };
   struct PendingCall;
 
-  bool host_allowed(const httplib::Request& req) const;
-  bool token_matches(std::string_view candidate) const;
   void serve_page(httplib::Response& res) const;
-  void serve_call(const httplib::Request& req, httplib::Response& res);
+  // Reads the body of a call within the size limit, then serves the call.
+  void receive_call(const httplib::Request& req, httplib::Response& res,
+                    const httplib::ContentReader& read);
+  void serve_call(const httplib::Request& req, const std::string& body, httplib::Response& res);
   void serve_events(httplib::Response& res);
   void unsubscribe(const std::shared_ptr<Subscriber>& sub);
   void trim_log(uint64_t keep_from);  // with events_mutex_ held
@@ -98,10 +102,11 @@ class LoopbackServer : public WebWindow {
   const std::filesystem::path page_file_;
   const AppContext& ctx_;
   UiThread* const ui_;
-  const std::string token_;
+  const ConnectionLimits limits_;
+  RequestGuard guard_;
   int port_ = 0;
 
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<GuardedServer> server_;
   std::thread serve_thread_;
   bool started_ = false;
 
