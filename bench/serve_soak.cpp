@@ -37,12 +37,13 @@ struct Options {
   int max_seconds = 1800;
   int files = 300;
   size_t big_body = 1u << 20;
+  bool heap = false;
 };
 
 [[noreturn]] void usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s [--program DIST/zelmo_app] [--calls N] [--threads N]\n"
-               "          [--max-seconds N] [--files N] [--big-body BYTES]\n",
+               "          [--max-seconds N] [--files N] [--big-body BYTES] [--heap]\n",
                self);
   std::exit(2);
 }
@@ -51,6 +52,10 @@ Options parse_options(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--heap") {
+      o.heap = true;
+      continue;
+    }
     if (i + 1 >= argc) usage(argv[0]);
     const char* v = argv[++i];
     if (a == "--program")
@@ -152,7 +157,29 @@ struct Memory {
   long rss_kb = -1;
   long hwm_kb = -1;
   long threads = -1;
+  long long heap_bytes = -1;  // live heap as the sanitizer counts it, when asked
 };
+
+// The bytes a sanitizer build has handed out and not yet been given back,
+// asked through gdb: unlike resident memory it ignores the sanitizer's
+// quarantine and caches, so growth in it is the program's own. -1 when the
+// program is not a sanitizer build or gdb cannot ask.
+long long sanitizer_heap_bytes(pid_t pid) {
+  const std::string command =
+      "gdb -p " + std::to_string(pid) +
+      " -batch -nx -ex 'call (long)__sanitizer_get_current_allocated_bytes()'"
+      " 2>/dev/null";
+  FILE* gdb = ::popen(command.c_str(), "r");
+  if (!gdb) return -1;
+  long long bytes = -1;
+  char line[512];
+  while (std::fgets(line, sizeof(line), gdb)) {
+    long long value;
+    if (std::sscanf(line, "$1 = %lld", &value) == 1) bytes = value;
+  }
+  ::pclose(gdb);
+  return bytes;
+}
 
 Memory memory_of(pid_t pid) {
   Memory m;
@@ -172,9 +199,12 @@ Memory memory_of(pid_t pid) {
 }
 
 void print_memory(const char* when, long calls, const Memory& m) {
-  std::printf("%-8s %8ld calls  VmRSS %8.1f MiB  VmHWM %8.1f MiB  threads %4ld\n", when, calls,
+  std::printf("%-8s %8ld calls  VmRSS %8.1f MiB  VmHWM %8.1f MiB  threads %4ld", when, calls,
               static_cast<double>(m.rss_kb) / 1024, static_cast<double>(m.hwm_kb) / 1024,
               m.threads);
+  if (m.heap_bytes >= 0)
+    std::printf("  heap %8.2f MiB", static_cast<double>(m.heap_bytes) / (1024 * 1024));
+  std::printf("\n");
   std::fflush(stdout);
 }
 
@@ -227,6 +257,14 @@ int main(int argc, char** argv) {
   fs::copy(opt.program.parent_path(), app,
            fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   for (const char* own : {"zelmo_app.log", "zelmo_recent.txt"}) fs::remove(app / own);
+  // Only the page build fills dist/ with the page; a sanitizer build's
+  // program folder borrows it from there.
+  const fs::path page = app / "_internal" / "zelmo.html";
+  const fs::path built_page = fs::path(ZELMO_SOURCE_DIR) / "dist" / "_internal" / "zelmo.html";
+  if (!fs::exists(page) && fs::exists(built_page)) {
+    fs::copy_file(built_page, page);
+    std::printf("page     %s\n", built_page.c_str());
+  }
   const fs::path folder = temp.path() / "フォルダー";
   fs::create_directory(folder);
   for (int i = 0; i < opt.files; ++i) {
@@ -250,6 +288,9 @@ int main(int argc, char** argv) {
   const std::vector<Kind> mix = make_mix(folder, opt.big_body);
   std::mutex failures_mutex;
   std::map<std::string, long> failures;
+  // Time spent per kind of call, to tell a slow kind from a slow program.
+  std::vector<std::atomic<long long>> kind_micros(mix.size());
+  std::vector<std::atomic<long>> kind_calls(mix.size());
   const auto deadline = Clock::now() + std::chrono::seconds(opt.max_seconds);
 
   // Calls numbered from `first` to `last` - 1, shared out among the threads.
@@ -260,13 +301,19 @@ int main(int argc, char** argv) {
       threads.emplace_back([&] {
         httplib::Client client("127.0.0.1", port);
         client.set_keep_alive(true);
+        client.set_tcp_nodelay(true);  // as browsers do
         client.set_read_timeout(std::chrono::seconds(60));
         const httplib::Headers right = {{"Authorization", "Bearer " + token}};
         const httplib::Headers wrong = {{"Authorization", "Bearer " + std::string(32, '0')}};
         for (long i; (i = next++) < last && Clock::now() < deadline;) {
-          const Kind& k = mix[static_cast<size_t>(i) % mix.size()];
+          const size_t kind = static_cast<size_t>(i) % mix.size();
+          const Kind& k = mix[kind];
+          const auto t0 = Clock::now();
           auto res = client.Post("/api/" + k.method, k.right_token ? right : wrong, k.body,
                                  "application/json");
+          kind_micros[kind] +=
+              std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count();
+          ++kind_calls[kind];
           if (!res || res->status != k.status) {
             std::lock_guard lock(failures_mutex);
             ++failures[std::string(k.name) + ": " +
@@ -284,7 +331,12 @@ int main(int argc, char** argv) {
   // that what follows shows growth per call rather than start-up.
   const long warm_up = std::max<long>(opt.calls / 20, static_cast<long>(mix.size()) * 10);
   run(0, warm_up);
-  const Memory before = memory_of(program.pid());
+  const auto measure = [&] {
+    Memory m = memory_of(program.pid());
+    if (opt.heap) m.heap_bytes = sanitizer_heap_bytes(program.pid());
+    return m;
+  };
+  const Memory before = measure();
   print_memory("before", 0, before);
 
   const auto start = Clock::now();
@@ -293,10 +345,10 @@ int main(int argc, char** argv) {
   for (int step = 1; step <= kSteps && Clock::now() < deadline; ++step) {
     const long until = opt.calls * step / kSteps;
     done += run(warm_up + done, warm_up + until);
-    print_memory("during", done, memory_of(program.pid()));
+    print_memory("during", done, measure());
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  const Memory after = memory_of(program.pid());
+  const Memory after = measure();
   print_memory("after", done, after);
 
   std::printf("growth   %+.1f KiB per 1000 calls (VmRSS), %.0f calls/s\n",
@@ -304,8 +356,20 @@ int main(int argc, char** argv) {
                              static_cast<double>(done)
                        : 0.0,
               seconds > 0 ? static_cast<double>(done) / seconds : 0.0);
+  if (before.heap_bytes >= 0 && after.heap_bytes >= 0 && done > 0) {
+    std::printf("growth   %+.1f KiB per 1000 calls (live heap)\n",
+                static_cast<double>(after.heap_bytes - before.heap_bytes) / 1024 * 1000.0 /
+                    static_cast<double>(done));
+  } else if (opt.heap) {
+    std::printf("heap     not available (not a sanitizer build, or no gdb)\n");
+  }
   if (done < opt.calls)
     std::printf("stopped  after %d s with %ld calls made\n", opt.max_seconds, done);
+  for (size_t k = 0; k < mix.size(); ++k) {
+    if (kind_calls[k] == 0) continue;
+    std::printf("latency  %-15s %8.2f ms on average\n", mix[k].name,
+                static_cast<double>(kind_micros[k]) / 1000.0 / static_cast<double>(kind_calls[k]));
+  }
   if (failures.empty()) {
     std::printf("answers  all as expected\n");
   } else {

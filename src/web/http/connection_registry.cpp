@@ -45,18 +45,6 @@ bool ConnectionRegistry::authenticated(const Entry& entry) const {
   return entry.authenticated_;
 }
 
-bool ConnectionRegistry::begin_wait(Entry& entry) {
-  std::lock_guard lock(mutex_);
-  if (stopping_) cut_locked(entry);
-  entry.waiting_ = !entry.cut_;
-  return entry.waiting_;
-}
-
-void ConnectionRegistry::end_wait(Entry& entry) {
-  std::lock_guard lock(mutex_);
-  entry.waiting_ = false;
-}
-
 bool ConnectionRegistry::cut(const Entry& entry) const {
   std::lock_guard lock(mutex_);
   return entry.cut_;
@@ -70,11 +58,8 @@ void ConnectionRegistry::release(Entry& entry) {
 void ConnectionRegistry::stop() {
   std::lock_guard lock(mutex_);
   stopping_ = true;
-  // Connections busy with a request finish it: its answer is on its way, or
-  // the handler waiting for it is being released by the server.
   for (auto* list : {&unauthenticated_, &authenticated_})
-    for (Entry* e : *list)
-      if (e->waiting_) cut_locked(*e);
+    for (Entry* e : *list) cut_locked(*e);
 }
 
 }  // namespace zelmo

@@ -1,8 +1,8 @@
 // The open connections of the loopback server, and how many of them may wait
 // without having shown the token: past that number a newcomer ends the one
 // that has waited longest, so that idle or slow local clients can never take
-// the places an authenticated page needs. Also ends the connections waiting
-// for a request when the server stops. Any thread; never blocks for long.
+// the places an authenticated page needs. Also ends every connection when the
+// server stops. Any thread; never blocks for long.
 #pragma once
 
 #include <chrono>
@@ -30,7 +30,6 @@ class ConnectionRegistry {
     const socket_io::Handle sock_;
     const Clock::time_point admitted_;
     bool authenticated_ = false;
-    bool waiting_ = false;  // for the start or the rest of a request head
     bool cut_ = false;
     // Where the registry lists it; none once it was cut for a newcomer.
     std::list<Entry*>* list_ = nullptr;
@@ -51,20 +50,16 @@ class ConnectionRegistry {
   void authenticate(Entry& entry);
   bool authenticated(const Entry& entry) const;
 
-  // The connection waits for a request head (begin) or has one (end). Answers
-  // false when the connection should end instead: it was cut or the server
-  // stops.
-  bool begin_wait(Entry& entry);
-  void end_wait(Entry& entry);
-  // Whether the connection was cut by someone else.
+  // Whether the connection was cut by someone else: it must end.
   bool cut(const Entry& entry) const;
 
   // Unregisters the connection; after this nobody touches its socket, so the
   // owner may close it.
   void release(Entry& entry);
 
-  // The server stops: every connection waiting for a request is cut, and so
-  // is every one that starts waiting from now on.
+  // The server stops: every connection is cut, and so is every one that
+  // arrives from now on. Handlers still waiting for their answer are the
+  // server's to release.
   void stop();
 
  private:

@@ -62,7 +62,7 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
 
   bool ok = false;
   for (size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
-    if (!registry_.begin_wait(entry)) break;
+    if (registry_.cut(entry)) break;
     const auto now = Clock::now();
     // Without the token a connection gets one head time from its arrival in
     // all, however many requests it makes.
@@ -77,7 +77,6 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
     bool close_after_answer = false;
     t_close_after_answer = &close_after_answer;
     ok = process_request(strm, left == 1, client_closes, [&](httplib::Request& req) {
-      registry_.end_wait(entry);
       if (authenticated_(req)) registry_.authenticate(entry);
       // httplib limits a body of declared length itself, reading and
       // dropping an oversized one so that its sender still gets the answer.
@@ -86,7 +85,6 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
       strm.begin_body(declared ? std::nullopt : std::optional<size_t>(max_unframed_bytes));
     });
     t_close_after_answer = nullptr;
-    registry_.end_wait(entry);
     if (!ok || client_closes || close_after_answer || strm.cut_short() || registry_.cut(entry))
       break;
   }

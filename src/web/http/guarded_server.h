@@ -27,8 +27,8 @@ class GuardedServer final : public httplib::Server {
   // for the system to retry. Call after binding; false when refused.
   bool widen_backlog(int backlog);
 
-  // Stops listening and ends the connections that wait for a request; those
-  // busy with one finish it. Waiting for the serving thread is the caller's.
+  // Stops listening and ends every connection. Waiting for the serving
+  // thread is the caller's.
   void shut_down();
 
  private:

@@ -236,6 +236,7 @@ TEST_F(GuardedLoopback, SlowHeadersFromHundredsOfClientsDoNotStarveCalls) {
     ASSERT_TRUE(slow.back()->connected()) << i;
     slow.back()->send_some("POST /api/quick HTTP/1.1\r\n" + host_line() + "X-Slow: ");
   }
+  // One more byte for each of them now and then, until the test ends.
   std::atomic<bool> done{false};
   std::thread trickle([&] {
     while (!done) {
@@ -243,6 +244,14 @@ TEST_F(GuardedLoopback, SlowHeadersFromHundredsOfClientsDoNotStarveCalls) {
       std::this_thread::sleep_for(500ms);
     }
   });
+  struct StopTrickle {
+    std::atomic<bool>& done;
+    std::thread& thread;
+    ~StopTrickle() {
+      done = true;
+      thread.join();
+    }
+  } stop_trickle{done, trickle};
 
   for (int i = 0; i < 10; ++i) {
     SCOPED_TRACE(i);
@@ -251,14 +260,13 @@ TEST_F(GuardedLoopback, SlowHeadersFromHundredsOfClientsDoNotStarveCalls) {
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(res->body, "\"quick\"");
   }
-  done = true;
-  trickle.join();
 }
 
 TEST_F(GuardedLoopback, ConnectionsThatMissTheHeadTimeAreEnded) {
   ConnectionLimits limits;
-  limits.head_time = 500ms;
-  limits.idle_time = 500ms;
+  // Long enough for a loaded machine to read a head that is all there.
+  limits.head_time = 1s;
+  limits.idle_time = 1s;
   start(limits);
 
   struct Case {
