@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -68,9 +69,8 @@ class EventListener {
   // Waits until `line` has arrived (at most `limit`).
   bool wait_for(const std::string& line, std::chrono::seconds limit = 15s) {
     std::unique_lock lock(m_);
-    return cv_.wait_for(lock, limit, [&] {
-      return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
-    });
+    return cv_.wait_for(
+        lock, limit, [&] { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); });
   }
   std::vector<std::string> lines() {
     std::lock_guard lock(m_);
@@ -112,9 +112,17 @@ struct TwoStarts : ::testing::Test {
     auto p = prog / "zelmo_app.log";
     return fs::exists(p) ? read_bytes(p) : std::string();
   }
-  static std::string js_string(const std::string& s) {
-    return json(s).dump(-1, ' ', true);
+  // The program logs a hand-over just after passing it to the page, so a
+  // line may still be on its way when the page has seen the call.
+  bool log_gets(const std::string& text) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (log().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
   }
+  static std::string js_string(const std::string& s) { return json(s).dump(-1, ' ', true); }
 };
 
 TEST_F(TwoStarts, SecondStartHandsItsFolderToTheFirst) {
@@ -137,7 +145,7 @@ TEST_F(TwoStarts, SecondStartHandsItsFolderToTheFirst) {
   auto third = start({(root / "none").string()});
   EXPECT_EQ(third->wait(15s), 0);
   EXPECT_TRUE(page.wait_for("qxOpen(\"\")"));
-  EXPECT_NE(log().find("[second] タブを足しました: *"), std::string::npos) << log();
+  EXPECT_TRUE(log_gets("[second] タブを足しました: *")) << log();
   EXPECT_FALSE(fs::exists(root / "temp" / "qx_open_request.txt"));
 }
 
