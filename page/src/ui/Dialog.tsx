@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { IconInfo, IconWarning } from './icons';
 
 export type DialogRequest =
@@ -39,7 +39,9 @@ export function Dialog({ request, onClose }: { request: DialogRequest; onClose: 
   const invalid =
     request.kind !== 'prompt' ? null : value.trim() === '' ? '' : request.validate?.(value.trim()) ?? null;
 
-  useEffect(() => {
+  // Focus moves in the same task that draws the dialog: a key pressed the
+  // moment it appears must reach the dialog, never the list behind it.
+  useLayoutEffect(() => {
     if (inputRef.current) {
       inputRef.current.focus();
       inputRef.current.select();
