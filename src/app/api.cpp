@@ -5,22 +5,22 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/favorites.h"
+#include "app/methods/favorites.h"
 #include "app/menu_top.h"
 #include "app/recent.h"
-#include "app/settings.h"
-#include "app/expand.h"
+#include "config/settings.h"
+#include "config/expand.h"
 #include "app/version.h"
 #include "common/environment.h"
 #include "common/file_io.h"
 #include "common/text.h"
-#include "files/clipboard_methods.h"
+#include "app/methods/clipboard.h"
 #include "files/delete_permanently.h"
-#include "files/drag_out.h"
+#include "app/methods/drag_out.h"
 #include "files/drives.h"
 #include "files/file_ops.h"
 #include "files/folder_size.h"
-#include "files/open_methods.h"
+#include "app/methods/open.h"
 
 namespace zelmo {
 

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <set>
 
-#include "app/settings.h"
+#include "config/settings.h"
 #include "common/file_io.h"
 #include "common/lines.h"
 #include "common/text.h"

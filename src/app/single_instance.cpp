@@ -2,12 +2,12 @@
 
 #include <thread>
 
-#include "app/expand.h"
+#include "config/expand.h"
 #include "common/environment.h"
 #include "common/file_io.h"
 #include "common/lines.h"
 #include "common/text.h"
-#include "files/drop_in.h"
+#include "app/methods/drop_in.h"
 #include "web/bridge.h"
 
 namespace zelmo {

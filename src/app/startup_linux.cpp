@@ -11,7 +11,7 @@
 #include <gtk/gtk.h>
 
 #include "app/api.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "app/version.h"

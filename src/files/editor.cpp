@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/expand.h"
+#include "config/expand.h"
 #include "common/file_io.h"
 
 namespace zelmo {

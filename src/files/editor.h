@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings.h"
+#include "config/settings.h"
 #include "common/app_context.h"
 
 namespace zelmo {

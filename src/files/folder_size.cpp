@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/settings.h"
+#include "config/settings.h"
 #include "common/paths.h"
 #include "files/listing.h"
 

@@ -5,8 +5,8 @@
 #include <exception>
 #include <thread>
 
-#include "app/expand.h"
-#include "app/settings.h"
+#include "config/expand.h"
+#include "config/settings.h"
 #include "common/text.h"
 
 namespace zelmo {

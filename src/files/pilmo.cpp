@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "app/expand.h"
-#include "app/settings.h"
+#include "config/expand.h"
+#include "config/settings.h"
 #include "common/environment.h"
 #include "common/file_io.h"
 #include "common/process.h"

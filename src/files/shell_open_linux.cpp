@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "common/detached.h"
+#include "common/deadline.h"
 #include "common/file_io.h"
 #include "common/os_names.h"
 #include "common/process.h"
@@ -43,7 +43,7 @@ std::string shell_open(const std::string& path, double wait_sec) {
   // an option or as a web address.
   const std::string uri = file_uri(path);
   const std::optional<std::string> error =
-      run_detached<std::string>([uri] { return launch_default(uri); }, wait_sec);
+      run_with_limit<std::string>([uri] { return launch_default(uri); }, wait_sec);
   // Still asking the desktop: the opening is under way.
   if (!error || error->empty()) return "";
   const std::string& first = *error;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "common/detached.h"
+#include "common/deadline.h"
 #include "common/environment.h"
 #include "common/paths.h"
 #include "common/process.h"
@@ -25,7 +25,7 @@ std::string shell_open(const std::string& path, double wait_sec) {
       start_process({explorer_exe(env_value("WINDIR")), path}, "").empty())
     return "";
 
-  const std::optional<std::intptr_t> result = run_detached<std::intptr_t>(
+  const std::optional<std::intptr_t> result = run_with_limit<std::intptr_t>(
       [path] {
         const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         const std::wstring file = to_wide(path);

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <utility>
 
-#include "app/expand.h"
-#include "app/settings.h"
+#include "config/expand.h"
+#include "config/settings.h"
 #include "common/process.h"
 
 namespace zelmo {

@@ -9,7 +9,7 @@
 #include <future>
 
 #include "app/api.h"
-#include "files/clipboard_methods.h"
+#include "app/methods/clipboard.h"
 #include "gui_session.h"
 #include "helper_process.h"
 #include "support/child_process.h"

@@ -2,7 +2,7 @@
 // they reach the page as the program's own; dropped on another program they
 // arrive there with only a copy offered; and once that drag is over, the same
 // files dropped from elsewhere count as foreign again.
-#include "files/drag_out.h"
+#include "app/methods/drag_out.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "files/drop_in.h"
+#include "app/methods/drop_in.h"
 #include "helper_process.h"
 #include "page_fixture.h"
 #include "pointer_moves.h"

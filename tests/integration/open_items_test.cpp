@@ -15,7 +15,7 @@
 
 #include "common/file_io.h"
 #include "files/editor.h"
-#include "files/open_methods.h"
+#include "app/methods/open.h"
 #include "files/pilmo.h"
 #include "files/shell_open.h"
 #include "files/terminal.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/settings.h"
+#include "config/settings.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 

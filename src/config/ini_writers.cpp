@@ -1,9 +1,9 @@
-#include "app/ini_writers.h"
+#include "config/ini_writers.h"
 
 #include <vector>
 
-#include "app/expand.h"
-#include "app/settings.h"
+#include "config/expand.h"
+#include "config/settings.h"
 #include "common/file_lock.h"
 #include "common/lines.h"
 #include "common/paths.h"

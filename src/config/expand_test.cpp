@@ -1,6 +1,7 @@
 // Path expansion: quotes, "~", variables, and the redirection of the standard
 // Desktop / Documents / Downloads locations to their real places.
-#include "app/expand.h"
+#include "config/expand.h"
+#include "config/known_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,12 @@ using testing::ScopedEnv;
 using testing::TempDir;
 using testing::write_bytes;
 
-std::string lookup(void* data, std::string_view name) {
-  auto* table = static_cast<std::map<std::string, std::string>*>(data);
-  auto it = table->find(std::string(name));
-  return it == table->end() ? std::string() : it->second;
+// Answers from a fixed table of known folders.
+auto lookup(const std::map<std::string, std::string>& table) {
+  return [&table](std::string_view name) {
+    auto it = table.find(std::string(name));
+    return it == table.end() ? std::string() : it->second;
+  };
 }
 
 TEST(ExpandWith, WindowsRedirectionOfKnownFolders) {
@@ -30,7 +33,7 @@ TEST(ExpandWith, WindowsRedirectionOfKnownFolders) {
       {"Downloads", ""},  // the system had no answer
   };
   ScopedEnv profile_var("ZELMO_T_PROFILE", std::string("C:\\Users\\name"));
-  ExpandEnv env{PathStyle::windows, "C:\\Users\\name", &lookup, &known};
+  ExpandEnv env{PathStyle::windows, "C:\\Users\\name", lookup(known)};
   const std::pair<const char*, const char*> cases[] = {
       {"%ZELMO_T_PROFILE%\\Documents\\報告", "C:\\Users\\name\\OneDrive - 会社\\ドキュメント\\報告"},
       {"%zelmo_t_profile%\\documents", "C:\\Users\\name\\OneDrive - 会社\\ドキュメント"},
@@ -52,7 +55,7 @@ TEST(ExpandWith, WindowsRedirectionOfKnownFolders) {
 
 TEST(ExpandWith, NoProfileMeansNoRedirection) {
   std::map<std::string, std::string> known = {{"Documents", "D:\\Docs"}};
-  ExpandEnv env{PathStyle::windows, "", &lookup, &known};
+  ExpandEnv env{PathStyle::windows, "", lookup(known)};
   EXPECT_EQ(expand_with("C:\\Users\\name\\Documents", env), "C:\\Users\\name\\Documents");
   EXPECT_EQ(expand_with("~\\x", env), "~\\x");
 }

@@ -1,6 +1,6 @@
 // The settings reader: the file's dialect, every normalisation of a key, the
 // list sections and the log lines for what cannot be read.
-#include "app/settings.h"
+#include "config/settings.h"
 
 #include <gtest/gtest.h>
 

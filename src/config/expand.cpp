@@ -1,18 +1,13 @@
-#include "app/expand.h"
+#include "config/expand.h"
 
-#include <filesystem>
-#include <map>
-#include <mutex>
 
 #include "common/environment.h"
 #include "common/file_io.h"
 #include "common/text.h"
+#include "config/known_folder.h"
 
 namespace zelmo {
 namespace {
-
-std::mutex cache_mutex;
-std::map<std::string, std::string, std::less<>> known_cache;
 
 const char* const KNOWN_NAMES[] = {"Desktop", "Documents", "Downloads"};
 
@@ -31,10 +26,6 @@ std::string strip_quotes(std::string_view s) {
   while (b < e && s[b] == '"') ++b;
   while (e > b && s[e - 1] == '"') --e;
   return std::string(s.substr(b, e - b));
-}
-
-std::string real_known_folder(void* data, std::string_view name) {
-  return known_folder(*static_cast<const AppContext*>(data), name);
 }
 
 }  // namespace
@@ -96,7 +87,7 @@ std::string expand_with(std::string_view p, const ExpandEnv& env) {
     std::string std_key = comparable(standard, env.style);
     bool inside = here == std_key || starts_with(here, std_key + sep);
     if (!inside) continue;
-    std::string real = env.known(env.data, name);
+    std::string real = env.known(name);
     if (real.empty() || comparable(real, env.style) == std_key) return s;
     // The rest after the standard location, in the path's own spelling.
     std::string rest = normal_form(s, env.style).substr(normal_form(standard, env.style).size());
@@ -106,44 +97,9 @@ std::string expand_with(std::string_view p, const ExpandEnv& env) {
 }
 
 std::string expand(const AppContext& ctx, std::string_view p) {
-  ExpandEnv env{NATIVE_PATH_STYLE, profile_folder(), &real_known_folder,
-                const_cast<AppContext*>(&ctx)};
+  ExpandEnv env{NATIVE_PATH_STYLE, profile_folder(),
+                [&ctx](std::string_view name) { return known_folder(ctx, name); }};
   return expand_with(p, env);
-}
-
-std::string choose_known_folder(const KnownFolderProbe& probe, std::string_view standard,
-                                PathStyle style) {
-  if (!probe.registered.empty()) {
-    std::error_code ec;
-    bool is_dir = std::filesystem::is_directory(path_from_utf8(probe.registered), ec);
-    if (is_dir && comparable(probe.registered, style) != comparable(standard, style))
-      return probe.registered;
-  }
-  return probe.system;
-}
-
-std::string known_folder(const AppContext& ctx, std::string_view name) {
-  {
-    std::lock_guard lock(cache_mutex);
-    if (auto it = known_cache.find(name); it != known_cache.end()) return it->second;
-  }
-  // Looked up outside the lock: a duplicate look-up by two threads is harmless.
-  KnownFolderProbe probe = probe_known_folder(name);
-  if (!probe.system_error.empty())
-    ctx.log("known_folder(" + std::string(name) + ") 失敗: " + probe.system_error);
-  std::string standard = join_path(profile_folder(), name, NATIVE_PATH_STYLE);
-  std::string chosen = choose_known_folder(probe, standard, NATIVE_PATH_STYLE);
-  auto dash = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
-  ctx.log("[known] " + std::string(name) + ": 問い合わせ=" + dash(probe.system) +
-          " 登録=" + dash(probe.registered) + " → " + dash(chosen));
-  std::lock_guard lock(cache_mutex);
-  known_cache.emplace(std::string(name), chosen);
-  return chosen;
-}
-
-void reset_known_folder_cache() {
-  std::lock_guard lock(cache_mutex);
-  known_cache.clear();
 }
 
 }  // namespace zelmo

@@ -4,7 +4,8 @@
 // and differs (for example a Documents folder moved into a synced folder).
 #include <string>
 
-#include "app/expand.h"
+#include "config/expand.h"
+#include "config/known_folder.h"
 #include "common/environment.h"
 #include "common/file_io.h"
 #include "common/lines.h"

@@ -1,6 +1,6 @@
-#include "files/open_methods.h"
+#include "app/methods/open.h"
 
-#include "app/expand.h"
+#include "config/expand.h"
 #include "files/editor.h"
 #include "files/pilmo.h"
 #include "files/shell_open.h"

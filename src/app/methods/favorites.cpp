@@ -1,6 +1,6 @@
-#include "app/favorites.h"
+#include "app/methods/favorites.h"
 
-#include "app/ini_writers.h"
+#include "config/ini_writers.h"
 
 namespace zelmo {
 namespace {

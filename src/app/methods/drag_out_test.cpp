@@ -1,11 +1,11 @@
 // drag_out's answers when no drag can be posted, through the bridge as the
 // page calls it, and what such a failure leaves in the drag record; and a
 // page shown in a browser, where drops cannot be received.
-#include "files/drag_out.h"
+#include "app/methods/drag_out.h"
 
 #include <gtest/gtest.h>
 
-#include "files/drop_in.h"
+#include "app/methods/drop_in.h"
 #include "support/temp_dir.h"
 #include "web/http/loopback_server.h"
 

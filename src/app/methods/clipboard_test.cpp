@@ -1,7 +1,7 @@
 // The clipboard methods without a window's thread (loopback mode with no
 // display): every call is answered with the failure, in the form each
 // method promises, and logged; nothing is thrown back at the page.
-#include "files/clipboard_methods.h"
+#include "app/methods/clipboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "files/clipboard_methods.h"
+#include "app/methods/clipboard.h"
 
 #include <exception>
 #include <string>

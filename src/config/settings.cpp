@@ -1,11 +1,11 @@
-#include "app/settings.h"
+#include "config/settings.h"
 
 #include <algorithm>
 #include <functional>
 #include <variant>
 
-#include "app/expand.h"
-#include "app/ini_dialect.h"
+#include "config/expand.h"
+#include "config/ini_dialect.h"
 #include "common/file_io.h"
 #include "common/text.h"
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/expand.h"
+#include "config/expand.h"
+#include "config/known_folder.h"
 #include "common/text.h"
 
 namespace zelmo {

@@ -1,4 +1,4 @@
-#include "app/ini_dialect.h"
+#include "config/ini_dialect.h"
 
 #include <algorithm>
 #include <limits>

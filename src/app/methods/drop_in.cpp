@@ -1,4 +1,4 @@
-#include "files/drop_in.h"
+#include "app/methods/drop_in.h"
 
 #include <exception>
 #include <string>

@@ -1,4 +1,4 @@
-#include "files/drag_out.h"
+#include "app/methods/drag_out.h"
 
 namespace zelmo {
 
