@@ -9,18 +9,57 @@ namespace zelmo {
 namespace {
 
 constexpr char32_t REPLACEMENT = 0xFFFD;
-constexpr char32_t INVALID = 0xFFFFFFFF;
+constexpr char32_t INVALID = kInvalidCodePoint;
+using Decoded = Utf8Char;
 
-struct Decoded {
-    char32_t cp;       // INVALID when the bytes are ill-formed
-    std::size_t size;  // bytes consumed; for ill-formed input, the maximal ill-formed subpart
-};
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Byte offset of the first non-blank code point (s.size() if none).
+std::size_t blank_prefix(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const Decoded d = decode_utf8_at(s, i);
+        if (d.cp == INVALID || !is_blank_code_point(d.cp)) break;
+        i += d.size;
+    }
+    return i;
+}
+
+// Byte offset just past the last non-blank code point. Walking forward keeps
+// multi-byte characters whole without having to decode backwards.
+std::size_t content_end(std::string_view s) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const Decoded d = decode_utf8_at(s, i);
+        i += d.size;
+        if (d.cp == INVALID || !is_blank_code_point(d.cp)) end = i;
+    }
+    return end;
+}
+
+}  // namespace
 
 // The second byte's range depends on the lead byte: that is what rules out
 // overlongs (E0, F0), surrogates (ED) and values past U+10FFFF (F4). Stopping
 // at the first bad byte makes lenient decoding emit one U+FFFD per maximal
 // ill-formed subpart, as other decoders (browsers, ICU) do.
-Decoded decode(std::string_view s, std::size_t i) {
+Utf8Char decode_utf8_at(std::string_view s, std::size_t i) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     if (b0 < 0x80) return {b0, 1};
 
@@ -52,52 +91,10 @@ Decoded decode(std::string_view s, std::size_t i) {
     return {cp, n};
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Byte offset of the first non-blank code point (s.size() if none).
-std::size_t blank_prefix(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const Decoded d = decode(s, i);
-        if (d.cp == INVALID || !is_blank_code_point(d.cp)) break;
-        i += d.size;
-    }
-    return i;
-}
-
-// Byte offset just past the last non-blank code point. Walking forward keeps
-// multi-byte characters whole without having to decode backwards.
-std::size_t content_end(std::string_view s) {
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const Decoded d = decode(s, i);
-        i += d.size;
-        if (d.cp == INVALID || !is_blank_code_point(d.cp)) end = i;
-    }
-    return end;
-}
-
-}  // namespace
 
 bool is_valid_utf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
-        const Decoded d = decode(s, i);
+        const Decoded d = decode_utf8_at(s, i);
         if (d.cp == INVALID) return false;
         i += d.size;
     }
@@ -113,7 +110,7 @@ std::string utf8_lenient(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
-        const Decoded d = decode(s, i);
+        const Decoded d = decode_utf8_at(s, i);
         if (d.cp == INVALID) append_utf8(out, REPLACEMENT);
         else out.append(s.substr(i, d.size));
         i += d.size;
@@ -129,7 +126,7 @@ std::u16string to_utf16(std::string_view s) {
     std::u16string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
-        const Decoded d = decode(s, i);
+        const Decoded d = decode_utf8_at(s, i);
         i += d.size;
         const char32_t cp = d.cp == INVALID ? REPLACEMENT : d.cp;
         if (cp < 0x10000) {
@@ -246,7 +243,7 @@ std::optional<std::int64_t> parse_int(std::string_view s) {
     const std::uint64_t limit = negative ? max_pos + 1 : max_pos;
     std::uint64_t magnitude = 0;
     for (std::size_t i = 0; i < v.size();) {
-        const Decoded d = decode(v, i);
+        const Decoded d = decode_utf8_at(v, i);
         unsigned digit;
         if (d.cp >= U'0' && d.cp <= U'9') digit = d.cp - U'0';
         else if (d.cp >= 0xFF10 && d.cp <= 0xFF19) digit = d.cp - 0xFF10;
@@ -286,7 +283,7 @@ std::string replace_all(std::string_view s, std::string_view from, std::string_v
 std::u32string to_utf32(std::string_view s) {
     std::u32string out;
     for (std::size_t i = 0; i < s.size();) {
-        Decoded d = decode(s, i);
+        Decoded d = decode_utf8_at(s, i);
         out.push_back(d.cp == INVALID ? REPLACEMENT : d.cp);
         i += d.size;
     }

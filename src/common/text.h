@@ -12,6 +12,17 @@
 
 namespace zelmo {
 
+// One UTF-8 character decoded at byte `i` (which must be inside `s`): its code
+// point and the bytes it takes. For ill-formed bytes the code point is
+// kInvalidCodePoint and the size that of the maximal ill-formed subpart (at
+// least 1), as browsers and ICU count them.
+inline constexpr char32_t kInvalidCodePoint = 0xFFFFFFFF;
+struct Utf8Char {
+  char32_t cp;
+  std::size_t size;
+};
+Utf8Char decode_utf8_at(std::string_view s, std::size_t i);
+
 // True when `s` is well-formed UTF-8 (no overlongs, no surrogates, at most U+10FFFF).
 bool is_valid_utf8(std::string_view s);
 
