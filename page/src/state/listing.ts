@@ -13,6 +13,12 @@ export type Listing =
   | { kind: 'unavailable'; path: string }
   | { kind: 'error'; path: string; message: string };
 
+/** What a tab shows, with the path that was asked for; the answer may spell it differently. */
+export interface TabListing {
+  req: string;
+  listing: Listing;
+}
+
 const numOrNull = (v: unknown): number | null => (typeof v === 'number' && Number.isFinite(v) && v >= 0 ? v : null);
 
 function toItem(v: unknown): DirItem | null {

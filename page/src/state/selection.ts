@@ -2,12 +2,33 @@
 // reorders or adds entries keeps what the user picked. Positions (focus and
 // anchor) index the list as it is sorted on screen.
 
+import type { DirItem } from '../bridge/api';
+
 export interface Selection {
   selected: Set<string>;
   /** The row with the keyboard focus, -1 for none. */
   focus: number;
   /** Where a Shift range starts. */
   anchor: number;
+}
+
+/** What the rest of the window knows of the selection: totals and the entries themselves. */
+export interface ListSelection {
+  count: number;
+  bytes: number;
+  files: number;
+  /** The selected entries in screen order. */
+  items: DirItem[];
+  /** The entry with the keyboard focus. */
+  focused: DirItem | null;
+}
+
+export const NO_LIST_SELECTION: ListSelection = { count: 0, bytes: 0, files: 0, items: [], focused: null };
+
+export interface RevealRequest {
+  names: string[];
+  /** Each request is carried out once, when its names are in the list. */
+  seq: number;
 }
 
 export const NO_SELECTION: Selection = { selected: new Set(), focus: -1, anchor: -1 };

@@ -1,8 +1,26 @@
+import { formatSize, type Listing } from '../state/listing';
+import type { ListSelection } from '../state/selection';
+
 export interface StatusMessage {
   text: string;
   tone: 'info' | 'ok' | 'error';
   /** Changes with each message so that repeating the same text still shows it afresh. */
   seq: number;
+}
+
+/** The left cell: how many entries the folder holds, or that it is still being read. */
+export function listSummary(listing: Listing | null): string {
+  if (!listing) return '';
+  if (listing.kind === 'loading') return '読み込んでいます…';
+  if (listing.kind === 'ok') return `${listing.items.length.toLocaleString('ja-JP')} 個の項目`;
+  return '';
+}
+
+/** The next cell: how many entries are selected and, when files are among them, their size. */
+export function selectionText(selection: ListSelection): string {
+  return selection.count > 0
+    ? `${selection.count.toLocaleString('ja-JP')} 個の項目を選択${selection.files > 0 ? `  ${formatSize(selection.bytes)}` : ''}`
+    : '';
 }
 
 export function StatusBar(props: {

@@ -2,42 +2,32 @@
 // asks the program, which keeps both lists, and the page shows the list the
 // program answers with.
 
-import type { Api, Place } from '../bridge/api';
 import { errorText } from '../bridge/client';
 import { folderName, samePath } from '../lib/paths';
 import { applyFavoriteAnswer, applyFavoriteFailure, favoriteIndex } from '../state/favorites';
+import { shownFolder } from '../state/store';
 import type { DialogRequest } from './Dialog';
-import type { StatusMessage } from './StatusBar';
+import { useWindow } from './windowContext';
 
-export interface FavoriteDeps {
-  api: Api;
-  /** The folder on screen. */
-  path: string;
-  favorites: Place[];
-  /** The newest list, for answers that arrive after later renders. */
-  favoritesRef: { current: Place[] };
-  setFavorites: (f: Place[]) => void;
-  setRecent: (r: string[]) => void;
-  setDialog: (d: DialogRequest) => void;
-  say: (text: string, tone?: StatusMessage['tone']) => void;
-}
-
-export function favoriteActions(d: FavoriteDeps) {
-  const { api, favorites, setDialog, say } = d;
+export function useFavoriteActions() {
+  const { api, state, dispatch, get, say } = useWindow();
+  const { favorites } = state;
+  const path = shownFolder(state).path;
+  const setDialog = (dialog: DialogRequest) => dispatch({ type: 'dialog', dialog });
 
   const applyFavorites = (answer: unknown, done: string, failTitle: string) => {
-    const u = applyFavoriteAnswer(d.favoritesRef.current, answer);
-    d.setFavorites(u.favorites);
+    const u = applyFavoriteAnswer(get().favorites, answer);
+    dispatch({ type: 'favorites', favorites: u.favorites });
     if (u.error !== null) setDialog({ kind: 'alert', tone: 'warning', title: failTitle, message: u.error });
     else say(done, 'ok');
   };
 
   const favoriteFailed = (failTitle: string) => (e: unknown) => {
-    const u = applyFavoriteFailure(d.favoritesRef.current, e);
+    const u = applyFavoriteFailure(get().favorites, e);
     setDialog({ kind: 'alert', tone: 'warning', title: failTitle, message: u.error ?? '' });
   };
 
-  const addFavorite = (target: string = d.path) => {
+  const addFavorite = (target: string = path) => {
     if (!target) return;
     const existing = favoriteIndex(favorites, target, samePath);
     setDialog({
@@ -97,7 +87,7 @@ export function favoriteActions(d: FavoriteDeps) {
   const removeRecent = (p: string) => {
     api.recentRemove(p).then(
       (list) => {
-        d.setRecent(list);
+        dispatch({ type: 'recent', recent: list });
         say('履歴から削除しました', 'ok');
       },
       (e) => say(`履歴から削除できませんでした：${errorText(e)}`, 'error'),
@@ -114,7 +104,7 @@ export function favoriteActions(d: FavoriteDeps) {
       onOk: () => {
         api.recentClear().then(
           (list) => {
-            d.setRecent(list);
+            dispatch({ type: 'recent', recent: list });
             say('最近使ったフォルダの履歴を消去しました', 'ok');
           },
           (e) => say(`履歴を消去できませんでした：${errorText(e)}`, 'error'),
@@ -126,4 +116,4 @@ export function favoriteActions(d: FavoriteDeps) {
   return { addFavorite, renameFavorite, removeFavorite, removeRecent, clearRecent };
 }
 
-export type FavoriteActions = ReturnType<typeof favoriteActions>;
+export type FavoriteActions = ReturnType<typeof useFavoriteActions>;

@@ -3,15 +3,13 @@
 // back and forward buttons. Each is built afresh when it opens, from what
 // is on screen then.
 
-import type { DirItem, Place, Settings } from '../bridge/api';
+import type { DirItem } from '../bridge/api';
 import { copyText } from '../lib/clipboard';
 import { folderName, joinPath, samePath } from '../lib/paths';
 import { favoriteIndex } from '../state/favorites';
-import type { Listing } from '../state/listing';
-import { currentPath, goTo, type Tab, type TabsState } from '../state/tabs';
-import type { DialogRequest } from './Dialog';
+import { shownFolder } from '../state/store';
+import { currentPath, goTo } from '../state/tabs';
 import type { FavoriteActions } from './favoriteActions';
-import type { ListSelection } from './FileList';
 import {
   IconCopy,
   IconCut,
@@ -32,43 +30,25 @@ import {
 import { folderItems, iniItem, openItems } from './launchMenu';
 import { menuBelow, type MenuItem, type MenuRequest } from './Menu';
 import type { SectionId } from './Sidebar';
-import type { StatusMessage } from './StatusBar';
 import type { FileOps } from './useFileOps';
-import type { useOpening } from './useOpening';
+import type { Navigation } from './useNavigation';
+import type { Opening } from './useOpening';
+import type { SettingsActions } from './useSettings';
+import { useWindow } from './windowContext';
 
-export interface MenuDeps {
-  /** The folder on screen, its tab and what it shows. */
-  path: string;
-  tab: Tab | undefined;
-  tabs: TabsState;
-  listing: Listing | null;
-  selection: ListSelection;
-  settings: Settings | null;
-  /** The newest settings, for entries that act after later renders. */
-  settingsRef: { current: Settings | null };
-  favorites: Place[];
-  recent: string[];
-  showHidden: boolean;
-  toolbarRef: { current: HTMLDivElement | null };
-  setMenu: (m: MenuRequest) => void;
-  setDialog: (d: DialogRequest) => void;
-  say: (text: string, tone?: StatusMessage['tone']) => void;
-  openHere: (p: string) => void;
-  openInNewTab: (p: string) => void;
-  newTab: () => void;
-  closeTabById: (id: number) => void;
-  historyMove: (fn: (t: TabsState, id: number) => TabsState) => void;
-  refresh: () => void;
-  toggleHidden: () => void;
-  reloadSettings: () => void;
-  fav: FavoriteActions;
-  ops: FileOps;
-  opening: Pick<ReturnType<typeof useOpening>, 'launcher' | 'launchActions' | 'entriesFor'>;
-}
-
-export function appMenus(d: MenuDeps) {
-  const { path, tab, tabs, selection, setMenu, say, openHere, openInNewTab, newTab, closeTabById, fav, ops } = d;
-  const { launcher, launchActions, entriesFor } = d.opening;
+export function useMenus(
+  nav: Navigation,
+  settingsActions: Pick<SettingsActions, 'toggleHidden' | 'reloadSettings'>,
+  fav: FavoriteActions,
+  ops: FileOps,
+  opening: Pick<Opening, 'launcher' | 'launchActions' | 'entriesFor'>,
+) {
+  const { state, dispatch, get, refs, say } = useWindow();
+  const { tabs, selection, settings, showHidden } = state;
+  const { tab, path, listing } = shownFolder(state);
+  const { openHere, openInNewTab, newTab, closeTabById } = nav;
+  const { launcher, launchActions, entriesFor } = opening;
+  const setMenu = (menu: MenuRequest) => dispatch({ type: 'menu', menu });
 
   const copyPaths = async (paths: string[]) => {
     if (paths.length === 0) return;
@@ -81,12 +61,12 @@ export function appMenus(d: MenuDeps) {
     setMenu({ x, y, items, returnFocus: document.activeElement as HTMLElement | null });
 
   const favoriteButton = () => {
-    const idx = favoriteIndex(d.favorites, path, samePath);
+    const idx = favoriteIndex(state.favorites, path, samePath);
     if (idx < 0) {
       fav.addFavorite();
       return;
     }
-    const el = d.toolbarRef.current?.querySelector<HTMLElement>('.toolbtn.pressed');
+    const el = refs.toolbar.current?.querySelector<HTMLElement>('.toolbtn.pressed');
     const items: MenuItem[] = [
       { label: '名前の変更…', icon: <IconPencil />, action: () => fav.renameFavorite(idx) },
       { label: 'お気に入りから削除…', icon: <IconTrash />, action: () => fav.removeFavorite(idx) },
@@ -100,7 +80,7 @@ export function appMenus(d: MenuDeps) {
       { label: '新しいタブで開く', icon: <IconPlus />, action: () => openInNewTab(p) },
     ];
     if (section === 'favorites') {
-      const f = d.favorites[idx];
+      const f = state.favorites[idx];
       if (!f) return;
       openMenu(x, y, [
         ...openItems(f.path),
@@ -111,7 +91,7 @@ export function appMenus(d: MenuDeps) {
         { label: 'パスをコピー', icon: <IconCopy />, action: () => copyPaths([f.path]) },
       ]);
     } else if (section === 'recent') {
-      const p = d.recent[idx];
+      const p = state.recent[idx];
       if (!p) return;
       openMenu(x, y, [
         ...openItems(p),
@@ -123,7 +103,7 @@ export function appMenus(d: MenuDeps) {
         { label: '履歴を消去…', action: fav.clearRecent },
       ]);
     } else {
-      const dr = d.settings?.drives[idx];
+      const dr = settings?.drives[idx];
       if (!dr) return;
       openMenu(x, y, [
         ...openItems(dr.path),
@@ -155,7 +135,7 @@ export function appMenus(d: MenuDeps) {
 
   const onListMenu = (x: number, y: number, item: DirItem | null, selected: DirItem[]) => {
     if (!path) return;
-    const okHere = d.listing?.kind === 'ok';
+    const okHere = listing?.kind === 'ok';
     if (!item) {
       const launch = folderItems(entriesFor([]), launchActions([]), true);
       openMenu(x, y, [
@@ -165,8 +145,8 @@ export function appMenus(d: MenuDeps) {
         { separator: true },
         ...launch,
         { separator: true },
-        { label: '最新の情報に更新', icon: <IconRefresh />, shortcut: 'F5', action: d.refresh },
-        { label: '隠しファイルを表示', icon: <IconEye />, checked: d.showHidden, action: d.toggleHidden },
+        { label: '最新の情報に更新', icon: <IconRefresh />, shortcut: 'F5', action: nav.refresh },
+        { label: '隠しファイルを表示', icon: <IconEye />, checked: showHidden, action: settingsActions.toggleHidden },
         { label: 'フォルダのサイズを計算', icon: <IconSize />, disabled: !okHere, action: () => void ops.computeSize() },
         { separator: true },
         { label: 'このフォルダーをお気に入りに追加…', icon: <IconStar />, action: () => fav.addFavorite(path) },
@@ -204,11 +184,14 @@ export function appMenus(d: MenuDeps) {
   };
 
   const showAbout = () => {
-    const s = d.settingsRef.current;
-    d.setDialog({
-      kind: 'alert',
-      title: 'バージョン情報',
-      message: `ゼルモ ${s?.version ?? ''}\n\n設定ファイル:\n${s?.ini || '（不明）'}`,
+    const s = get().settings;
+    dispatch({
+      type: 'dialog',
+      dialog: {
+        kind: 'alert',
+        title: 'バージョン情報',
+        message: `ゼルモ ${s?.version ?? ''}\n\n設定ファイル:\n${s?.ini || '（不明）'}`,
+      },
     });
   };
 
@@ -218,12 +201,12 @@ export function appMenus(d: MenuDeps) {
         el,
         [
           { label: '新しいタブ', icon: <IconPlus />, shortcut: 'Ctrl+T', action: newTab },
-          { label: '隠しファイルを表示', icon: <IconEye />, checked: d.showHidden, action: d.toggleHidden },
+          { label: '隠しファイルを表示', icon: <IconEye />, checked: showHidden, action: settingsActions.toggleHidden },
           { separator: true },
           ...folderItems(entriesFor(selection.items), launchActions(selection.items), true),
           { separator: true },
-          iniItem(() => void launcher.ini(d.settingsRef.current?.ini ?? '')),
-          { label: '設定を読み直す', icon: <IconSettings />, action: d.reloadSettings },
+          iniItem(() => void launcher.ini(get().settings?.ini ?? '')),
+          { label: '設定を読み直す', icon: <IconSettings />, action: settingsActions.reloadSettings },
           { label: 'バージョン情報', icon: <IconInfo />, action: showAbout },
         ],
         true,
@@ -245,7 +228,7 @@ export function appMenus(d: MenuDeps) {
         idxs.slice(0, 15).map((i) => ({
           label: folderName(tab.history[i]),
           icon: <IconFolder />,
-          action: () => d.historyMove((t, id) => goTo(t, id, i)),
+          action: () => nav.historyMove((t, id) => goTo(t, id, i)),
         })),
       ),
     );

@@ -4,7 +4,7 @@
 // selects the result.
 
 import { useMemo } from 'preact/hooks';
-import type { Api, DirItem } from '../bridge/api';
+import type { DirItem } from '../bridge/api';
 import { errorText } from '../bridge/client';
 import { shownName } from '../lib/osName';
 import { folderName, joinPath, normalizePath, parentPath, samePath } from '../lib/paths';
@@ -22,58 +22,25 @@ import {
   toFolderSize,
   windowsStyle,
   type DeleteOutcome,
-  type InternalClipboard,
-  type SameName,
 } from '../state/fileops';
-import { formatSize, type Listing } from '../state/listing';
-import { currentPath, type TabsState } from '../state/tabs';
+import { formatSize } from '../state/listing';
+import { shownFolder } from '../state/store';
 import type { DialogRequest } from './Dialog';
-import type { ListSelection } from './FileList';
-import type { StatusMessage } from './StatusBar';
 import type { ListCommand } from './Toolbar';
 import type { Transfers } from './transfers';
+import type { Loading } from './useLoading';
+import type { Navigation } from './useNavigation';
+import { useWindow } from './windowContext';
 
-export interface Renaming {
-  folder: string;
-  name: string;
-}
+export function useFileOps(loading: Pick<Loading, 'reloadFolder'>, nav: Pick<Navigation, 'revealIn'>, transfers: Transfers) {
+  const { api, state, dispatch, get, refs, say, failed } = useWindow();
+  const { path, listing } = shownFolder(state);
+  const { selection } = state;
+  const { reloadFolder } = loading;
+  const reveal = nav.revealIn;
+  const setDialog = (dialog: DialogRequest) => dispatch({ type: 'dialog', dialog });
 
-export interface FileOpsDeps {
-  api: Api;
-  /** The folder on screen and what it shows. */
-  path: string;
-  listing: Listing | null;
-  selection: ListSelection;
-  renaming: Renaming | null;
-  setRenaming: (r: Renaming | null) => void;
-  clip: InternalClipboard | null;
-  /** Folder sizes worked out on request, by full path. */
-  dirSizes: Map<string, string>;
-  setDirSizes: (f: (m: Map<string, string>) => Map<string, string>) => void;
-  transfers: Transfers;
-  tabsRef: { current: TabsState };
-  load: (tabId: number, p: string, silent?: boolean) => Promise<void>;
-  reveal: (folder: string, names: string[]) => void;
-  setDialog: (d: DialogRequest) => void;
-  say: (text: string, tone?: StatusMessage['tone']) => void;
-  failed: (title: string, message: string) => void;
-  listRef: { current: HTMLDivElement | null };
-}
-
-export function useFileOps(d: FileOpsDeps) {
-  const { api, path, selection, setDialog, say, failed, reveal } = d;
-
-  /** Reads again every tab that shows folder p, keeping their lists on screen meanwhile. */
-  const reloadFolder = (p: string) => {
-    const jobs: Promise<void>[] = [];
-    for (const t of d.tabsRef.current.tabs) {
-      const cur = currentPath(t);
-      if (cur && samePath(cur, p)) jobs.push(d.load(t.id, cur, true));
-    }
-    return Promise.all(jobs);
-  };
-
-  const okListing = d.listing?.kind === 'ok' ? d.listing : null;
+  const okListing = listing?.kind === 'ok' ? listing : null;
   const selectedNames = () => selection.items.map((i) => i.name);
   // Messages name an item as the list draws it.
   const shown = (name: string) => shownName(name).text;
@@ -97,19 +64,19 @@ export function useFileOps(d: FileOpsDeps) {
     }
     await reloadFolder(folder);
     reveal(folder, [name]);
-    d.setRenaming({ folder: normalizePath(folder), name });
+    dispatch({ type: 'renaming', renaming: { folder: normalizePath(folder), name } });
   };
 
   const startRename = () => {
     const it = selection.items.length === 1 ? selection.items[0] : null;
     if (!it || !path) return;
-    d.setRenaming({ folder: normalizePath(path), name: it.name });
+    dispatch({ type: 'renaming', renaming: { folder: normalizePath(path), name: it.name } });
   };
 
   const finishRename = async (typed: string | null) => {
-    const r = d.renaming;
-    d.setRenaming(null);
-    window.setTimeout(() => d.listRef.current?.focus(), 0);
+    const r = get().renaming;
+    dispatch({ type: 'renaming', renaming: null });
+    window.setTimeout(() => refs.list.current?.focus(), 0);
     if (!r || typed === null) return;
     const name = typed.trim();
     if (name === r.name) return;
@@ -193,30 +160,15 @@ export function useFileOps(d: FileOpsDeps) {
     const what = names.length === 1 ? `「${shown(names[0])}」` : `${names.length} 個の項目`;
     const done = mode === 'copy' ? `${what}をコピーしました` : `${what}を切り取りました`;
     say(done);
-    void d.transfers.toClipboard(pathsOf(path, names), mode).then((answer) => {
+    void transfers.toClipboard(pathsOf(path, names), mode).then((answer) => {
       // Our own copy still pastes here; only other programs cannot have it.
       if (answer !== '') say(`${done}（他のアプリには貼り付けられません：${answer}）`);
     });
   };
 
-  const askSameNames = (clashes: string[], verb: string) =>
-    new Promise<SameName | null>((resolve) =>
-      setDialog({
-        kind: 'choice',
-        title: '同じ名前の項目があります',
-        message: `${verb}先に同じ名前の項目が ${clashes.length} 個あります。どうしますか？`,
-        list: clashes.map(shown),
-        choices: [
-          { label: `番号を付けて${verb}`, value: 'rename', primary: true },
-          { label: '上書き', value: 'overwrite', danger: true },
-        ],
-        onChoose: (v) => resolve(v === 'rename' || v === 'overwrite' ? v : null),
-      }),
-    );
-
   const pasteHere = () => {
     if (!path || !okListing) return;
-    void d.transfers.paste(path);
+    void transfers.paste(path);
   };
 
   const computeSize = async (target?: DirItem) => {
@@ -229,7 +181,7 @@ export function useFileOps(d: FileOpsDeps) {
       const r = toFolderSize(await api.getFolderSize(full));
       if (!r) throw new Error('サイズを読み取れませんでした。');
       const size = `${formatSize(r.size)}${r.partial ? '+' : ''}`;
-      d.setDirSizes((m) => new Map(m).set(normalizePath(full), size));
+      dispatch({ type: 'folderSized', path: full, size });
       const extra = [
         r.cloud > 0 ? `クラウドのみ ${r.cloud.toLocaleString('ja-JP')} 個` : '',
         r.errors > 0 ? `読めなかった項目 ${r.errors.toLocaleString('ja-JP')} 個` : '',
@@ -265,16 +217,16 @@ export function useFileOps(d: FileOpsDeps) {
     }
   };
 
-  const cutHere = useMemo(() => cutNamesIn(d.clip, path), [d.clip, path]);
+  const cutHere = useMemo(() => cutNamesIn(state.clip, path), [state.clip, path]);
   const sizesHere = useMemo(() => {
     const m = new Map<string, string>();
     if (!path) return m;
-    for (const [full, text] of d.dirSizes) {
+    for (const [full, text] of state.dirSizes) {
       const up = parentPath(full);
       if (up && samePath(up, path)) m.set(folderName(full), text);
     }
     return m;
-  }, [d.dirSizes, path]);
+  }, [state.dirSizes, path]);
 
   const commandState = {
     canCreate: !!okListing,
@@ -285,14 +237,12 @@ export function useFileOps(d: FileOpsDeps) {
   };
 
   return {
-    reloadFolder,
     newFolder,
     startRename,
     finishRename,
     deleteSelected,
     deletePermanentlySelected,
     toClipboard,
-    askSameNames,
     pasteHere,
     computeSize,
     runCommand,

@@ -2,14 +2,14 @@
 // up, and closing tabs. Every folder the user goes to is noted so that it
 // joins the recent list once it has opened.
 
-import { useCallback } from 'preact/hooks';
+import { useCallback, useState } from 'preact/hooks';
 import type { Settings } from '../bridge/api';
-import { folderName, normalizePath, parentPath, samePath } from '../lib/paths';
-import type { Listing } from '../state/listing';
-import type { LoadTracker } from '../state/loads';
-import { activeTab, closeTab, currentPath, navigate, openTab, type Tab, type TabsState } from '../state/tabs';
-import type { RevealRequest } from './FileList';
+import { folderName, normalizePath, parentPath, resolveTyped, samePath } from '../lib/paths';
+import { shownFolder } from '../state/store';
+import { activeTab, currentPath, navigate, openTab, type TabsState } from '../state/tabs';
 import type { OpenHow } from './Sidebar';
+import type { Loading } from './useLoading';
+import { useWindow } from './windowContext';
 
 /** Where new tabs and the window's first tab open. */
 export function startOf(s: Settings | null): string {
@@ -17,32 +17,12 @@ export function startOf(s: Settings | null): string {
   return s.start || s.home || s.drives[0]?.path || '';
 }
 
-export interface TabListing {
-  /** The path that was asked for; the answer may spell it differently. */
-  req: string;
-  listing: Listing;
-}
+export function useNavigation(loading: Loading) {
+  const { state, dispatch, get, say } = useWindow();
+  const { load, loads, toReport } = loading;
+  const { tab, path, listing } = shownFolder(state);
 
-export interface NavigationDeps {
-  /** The shown tab, its folder and what it shows. */
-  tab: Tab | undefined;
-  path: string;
-  listing: Listing | null;
-  setTabs: (f: (t: TabsState) => TabsState) => void;
-  setListings: (f: (m: Record<number, TabListing>) => Record<number, TabListing>) => void;
-  settingsRef: { current: Settings | null };
-  load: (tabId: number, p: string) => void;
-  loads: LoadTracker;
-  /** Folders gone to and not yet reported to the recent list. */
-  toReport: { current: Set<string> };
-  setRevealReq: (r: { path: string; req: RevealRequest }) => void;
-  revealSeq: { current: number };
-}
-
-export function useNavigation(d: NavigationDeps) {
-  const { tab, path, listing, setTabs, settingsRef, load, toReport } = d;
-
-  const markVisit = (p: string) => toReport.current.add(normalizePath(p));
+  const markVisit = (p: string) => toReport.add(normalizePath(p));
 
   const refresh = useCallback(() => {
     if (tab && path) load(tab.id, path);
@@ -56,7 +36,7 @@ export function useNavigation(d: NavigationDeps) {
         return;
       }
       markVisit(p);
-      setTabs((t) => (t.tabs.length === 0 ? openTab(t, p) : navigate(t, t.active, p)));
+      dispatch({ type: 'tabs', change: (t) => (t.tabs.length === 0 ? openTab(t, p) : navigate(t, t.active, p)) });
     },
     [tab?.id, path, refresh],
   );
@@ -64,28 +44,25 @@ export function useNavigation(d: NavigationDeps) {
   const openInNewTab = useCallback((target: string, activate = true, fromProgram = false) => {
     const p = normalizePath(target);
     markVisit(p);
-    setTabs((t) => openTab(t, p, { activate, replacePlaceholder: fromProgram }));
+    dispatch({ type: 'tabs', change: (t) => openTab(t, p, { activate, replacePlaceholder: fromProgram }) });
   }, []);
 
   const openFromPane = useCallback(
     (p: string, how: OpenHow) => {
       if (how === 'here') openHere(p);
-      else openInNewTab(p, settingsRef.current?.middle_front ?? false);
+      else openInNewTab(p, get().settings?.middle_front ?? false);
     },
     [openHere, openInNewTab],
   );
 
-  const historyMove = useCallback(
-    (fn: (t: TabsState, id: number) => TabsState) => {
-      setTabs((t) => {
-        const next = fn(t, t.active);
-        const p = currentPath(activeTab(next));
-        if (next !== t && p) markVisit(p);
-        return next;
-      });
-    },
-    [],
-  );
+  // The same function for the life of the window: the mouse listener keeps the first one.
+  const [historyMove] = useState(() => (fn: (t: TabsState, id: number) => TabsState) => {
+    const before = get().tabs;
+    dispatch({ type: 'tabs', change: (t) => fn(t, t.active) });
+    const after = get().tabs;
+    const p = currentPath(activeTab(after));
+    if (after !== before && p) markVisit(p);
+  });
 
   const parentOfCurrent = (): string | null => {
     if (!path) return null;
@@ -94,8 +71,7 @@ export function useNavigation(d: NavigationDeps) {
   };
 
   /** Selects these names in folder p once they show up there. */
-  const revealIn = (p: string, names: string[]) =>
-    d.setRevealReq({ path: normalizePath(p), req: { names, seq: ++d.revealSeq.current } });
+  const revealIn = (p: string, names: string[]) => dispatch({ type: 'reveal', path: p, names });
 
   // Going up selects the folder we came from, as Explorer does.
   const goUp = () => {
@@ -106,18 +82,30 @@ export function useNavigation(d: NavigationDeps) {
   };
 
   const newTab = () => {
-    const start = startOf(settingsRef.current);
+    const start = startOf(get().settings);
     if (start) openInNewTab(start);
   };
 
-  const closeTabById = (id: number) => {
-    setTabs((t) => closeTab(t, id, startOf(settingsRef.current)));
-    d.loads.forget(id);
-    d.setListings((m) => {
-      const { [id]: _gone, ...rest } = m;
-      return rest;
-    });
+  /** The address bar's text: answers false, after saying why, when it names no folder. */
+  const openTyped = (text: string): boolean => {
+    const target = resolveTyped(text, path, get().settings?.home ?? '');
+    if (!target) {
+      say('開くフォルダーのパスを入力してください', 'error');
+      return false;
+    }
+    openHere(target);
+    return true;
   };
 
-  return { refresh, openHere, openInNewTab, openFromPane, historyMove, parentOfCurrent, revealIn, goUp, newTab, closeTabById };
+  const openCrumb = (p: string, inNewTab: boolean) =>
+    inNewTab ? openInNewTab(p, get().settings?.middle_front ?? false) : openHere(p);
+
+  const closeTabById = (id: number) => {
+    dispatch({ type: 'tabClosed', id, start: startOf(get().settings) });
+    loads.forget(id);
+  };
+
+  return { refresh, openHere, openInNewTab, openFromPane, historyMove, parentOfCurrent, revealIn, goUp, newTab, closeTabById, openTyped, openCrumb };
 }
+
+export type Navigation = ReturnType<typeof useNavigation>;

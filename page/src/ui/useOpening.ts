@@ -4,62 +4,67 @@
 // and the folder on screen. Also hands rows to the program for a drag out.
 
 import { useRef, useState } from 'preact/hooks';
-import type { Api } from '../bridge/api';
+import type { DirItem } from '../bridge/api';
 import { joinPath } from '../lib/paths';
 import { pathsOf } from '../state/fileops';
 import { launchEntries, openPlan, OPEN_WITHOUT_ASKING, type Picked } from '../state/launch';
-import type { DialogRequest } from './Dialog';
+import { shownFolder } from '../state/store';
 import { createLauncher, type LauncherDeps } from './launcher';
 import type { LaunchActions } from './launchMenu';
+import type { Navigation } from './useNavigation';
+import { useWindow } from './windowContext';
 
-export interface OpeningDeps {
-  api: Api;
-  /** The folder on screen. */
-  path: string;
-  tools: readonly string[];
-  say: LauncherDeps['say'];
-  alert: LauncherDeps['alert'];
-  setDialog: (d: DialogRequest) => void;
-  openHere: (p: string) => void;
-  openInNewTab: (p: string, activate?: boolean) => void;
-}
-
-export function useOpening(d: OpeningDeps) {
-  const deps = useRef(d);
-  deps.current = d;
-  const [launcher] = useState(() =>
-    createLauncher(() => ({ api: deps.current.api, say: deps.current.say, alert: deps.current.alert })),
-  );
+export function useOpening(nav: Pick<Navigation, 'openHere' | 'openInNewTab'>) {
+  const { api, state, dispatch, get, say, failed } = useWindow();
+  const path = shownFolder(state).path;
+  const { selection } = state;
+  const tools = state.settings?.tools ?? [];
+  const deps = useRef<LauncherDeps>({ api, say, alert: failed });
+  deps.current = { api, say, alert: failed };
+  const [launcher] = useState(() => createLauncher(() => deps.current));
   // In a browser (loopback mode) the program cannot drag; the rows then simply stay put.
   const dragOutLogged = useRef(false);
 
   const openPicked = (picked: readonly Picked[]) => {
-    const folder = d.path;
+    const folder = path;
     if (!folder) return;
     const plan = openPlan(picked);
     if (plan.enter !== null) {
-      d.openHere(joinPath(folder, plan.enter));
+      nav.openHere(joinPath(folder, plan.enter));
       return;
     }
-    plan.tabs.forEach((name, i) => d.openInNewTab(joinPath(folder, name), i === 0 && plan.files.length === 0));
+    plan.tabs.forEach((name, i) => nav.openInNewTab(joinPath(folder, name), i === 0 && plan.files.length === 0));
     if (plan.files.length === 0) return;
     const files = pathsOf(folder, plan.files);
     if (files.length <= OPEN_WITHOUT_ASKING) {
       void launcher.openFiles(files);
       return;
     }
-    d.setDialog({
-      kind: 'confirm',
-      title: 'ファイルを開く',
-      message: `${files.length} 個のファイルをそれぞれのアプリで開きますか？`,
-      okLabel: '開く',
-      onOk: () => void launcher.openFiles(files),
+    dispatch({
+      type: 'dialog',
+      dialog: {
+        kind: 'confirm',
+        title: 'ファイルを開く',
+        message: `${files.length} 個のファイルをそれぞれのアプリで開きますか？`,
+        okLabel: '開く',
+        onOk: () => void launcher.openFiles(files),
+      },
     });
+  };
+
+  /** Double click, Enter or the middle button on a row. */
+  const openItem = (item: DirItem, newTabWanted: boolean) => {
+    if (!path) return;
+    const full = joinPath(path, item.name);
+    if (item.dir && newTabWanted) nav.openInNewTab(full, get().settings?.middle_front ?? false);
+    // Enter on a row of a larger selection opens all of it, as in Explorer.
+    else if (selection.items.length > 1 && selection.items.some((s) => s.name === item.name)) openPicked(selection.items);
+    else openPicked([item]);
   };
 
   /** What the open-with entries act on: the menu's rows, or the selection for keys and the app menu. */
   const launchActions = (picked: readonly Picked[]): LaunchActions => {
-    const folder = d.path;
+    const folder = path;
     const files = pathsOf(folder, picked.filter((p) => !p.dir).map((p) => p.name));
     return {
       open: () => openPicked(picked),
@@ -70,20 +75,22 @@ export function useOpening(d: OpeningDeps) {
     };
   };
 
-  const entriesFor = (picked: readonly Picked[]) => launchEntries({ picked, folder: d.path, tools: d.tools });
+  const entriesFor = (picked: readonly Picked[]) => launchEntries({ picked, folder: path, tools });
 
   const dragOut = (names: string[]) => {
-    if (!d.path || names.length === 0) return;
-    d.api.dragOut(pathsOf(d.path, names)).then(
+    if (!path || names.length === 0) return;
+    api.dragOut(pathsOf(path, names)).then(
       (a) => {
         if (a !== '' && !dragOutLogged.current) {
           dragOutLogged.current = true;
-          void d.api.jslog(`drag_out: ${a}`).catch(() => {});
+          void api.jslog(`drag_out: ${a}`).catch(() => {});
         }
       },
       () => {},
     );
   };
 
-  return { launcher, openPicked, launchActions, entriesFor, dragOut };
+  return { launcher, openPicked, openItem, launchActions, entriesFor, dragOut };
 }
+
+export type Opening = ReturnType<typeof useOpening>;

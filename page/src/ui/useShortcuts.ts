@@ -5,41 +5,21 @@
 // bar keeps its own.
 
 import { useEffect, useRef } from 'preact/hooks';
-import { cycleTab, goBack, goForward, selectTab, type Tab, type TabsState } from '../state/tabs';
-import type { DialogRequest } from './Dialog';
-import type { ListSelection } from './FileList';
-import type { LaunchActions } from './launchMenu';
 import { isTextField } from '../lib/dom';
-import type { MenuRequest } from './Menu';
+import { shownFolder } from '../state/store';
+import { cycleTab, goBack, goForward, selectTab, type TabsState } from '../state/tabs';
 import { focusSidebar } from './Sidebar';
-import type { AddressControl } from './Toolbar';
-import type { FileOps, Renaming } from './useFileOps';
+import type { FileOps } from './useFileOps';
+import type { Navigation } from './useNavigation';
+import type { Opening } from './useOpening';
+import { useWindow } from './windowContext';
 
-export interface ShortcutDeps {
-  tab: Tab | undefined;
-  tabs: TabsState;
-  setTabs: (f: (t: TabsState) => TabsState) => void;
-  selection: ListSelection;
-  dialog: DialogRequest | null;
-  renaming: Renaming | null;
-  menu: MenuRequest | null;
-  setMenu: (m: MenuRequest | null) => void;
-  address: AddressControl;
-  sidebarRef: { current: HTMLDivElement | null };
-  toolbarRef: { current: HTMLDivElement | null };
-  listRef: { current: HTMLDivElement | null };
-  newTab: () => void;
-  closeTabById: (id: number) => void;
-  refresh: () => void;
-  goUp: () => void;
-  /** Must stay the same function for the life of the window: the mouse listener keeps the first one. */
-  historyMove: (fn: (t: TabsState, id: number) => TabsState) => void;
-  launchActions: (picked: ListSelection['items']) => LaunchActions;
-  ops: FileOps;
-}
-
-export function useShortcuts(d: ShortcutDeps) {
-  const { address, sidebarRef, toolbarRef, listRef, historyMove } = d;
+export function useShortcuts(nav: Navigation, opening: Pick<Opening, 'launchActions'>, ops: FileOps) {
+  const { state, dispatch, refs } = useWindow();
+  const { address, sidebar: sidebarRef, toolbar: toolbarRef, list: listRef } = refs;
+  // The mouse listener below keeps the first one; historyMove stays the same for the life of the window.
+  const { historyMove } = nav;
+  const setTabs = (change: (t: TabsState) => TabsState) => dispatch({ type: 'tabs', change });
 
   const focusRegion = (which: number) => {
     if (which === 0) focusSidebar(sidebarRef.current);
@@ -57,10 +37,11 @@ export function useShortcuts(d: ShortcutDeps) {
 
   const keys = useRef<(e: KeyboardEvent) => void>(() => {});
   keys.current = (e: KeyboardEvent) => {
-    const { tab, tabs, setTabs, ops } = d;
-    if (d.dialog || d.renaming || e.isComposing || e.keyCode === 229) return; // the dialog, the rename field and input methods handle their own keys
-    if (d.menu) {
-      if (e.key === 'Escape') d.setMenu(null);
+    const { tabs } = state;
+    const { tab } = shownFolder(state);
+    if (state.dialog || state.renaming || e.isComposing || e.keyCode === 229) return; // the dialog, the rename field and input methods handle their own keys
+    if (state.menu) {
+      if (e.key === 'Escape') dispatch({ type: 'menu', menu: null });
       return;
     }
     const ctrl = e.ctrlKey || e.metaKey;
@@ -68,7 +49,7 @@ export function useShortcuts(d: ShortcutDeps) {
     const inList = !!listRef.current?.contains(e.target as Node) || e.target === document.body;
     let handled = true;
     if (ctrl && e.shiftKey && !e.altKey && e.code === 'KeyN') void ops.newFolder();
-    else if (inList && ctrl && e.shiftKey && !e.altKey && e.code === 'KeyE') d.launchActions(d.selection.items).editor();
+    else if (inList && ctrl && e.shiftKey && !e.altKey && e.code === 'KeyE') opening.launchActions(state.selection.items).editor();
     else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyC') ops.toClipboard('copy');
     else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyX') ops.toClipboard('move');
     else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyV') ops.pasteHere();
@@ -78,25 +59,25 @@ export function useShortcuts(d: ShortcutDeps) {
     else if (ctrl && !e.altKey && e.key === 'Tab') setTabs((t) => cycleTab(t, e.shiftKey ? -1 : 1));
     else if (ctrl && !e.altKey && (e.key === 'PageDown' || e.key === 'PageUp'))
       setTabs((t) => cycleTab(t, e.key === 'PageDown' ? 1 : -1));
-    else if (ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyT') d.newTab();
-    else if (ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyW') tab && d.closeTabById(tab.id);
+    else if (ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyT') nav.newTab();
+    else if (ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyW') tab && nav.closeTabById(tab.id);
     else if (ctrl && !e.altKey && e.code === 'KeyL') address.focus?.();
-    else if (ctrl && !e.altKey && e.code === 'KeyR') d.refresh();
+    else if (ctrl && !e.altKey && e.code === 'KeyR') nav.refresh();
     else if (ctrl && !e.altKey && !e.shiftKey && /^Digit[1-9]$/.test(e.code)) {
       const n = Number(e.code.slice(5));
       const target = n === 9 ? tabs.tabs[tabs.tabs.length - 1] : tabs.tabs[n - 1];
       if (target) setTabs((t) => selectTab(t, target.id));
-    } else if (e.altKey && !ctrl && e.key === 'ArrowLeft') d.historyMove(goBack);
-    else if (e.altKey && !ctrl && e.key === 'ArrowRight') d.historyMove(goForward);
-    else if (e.altKey && !ctrl && e.key === 'ArrowUp') d.goUp();
+    } else if (e.altKey && !ctrl && e.key === 'ArrowLeft') nav.historyMove(goBack);
+    else if (e.altKey && !ctrl && e.key === 'ArrowRight') nav.historyMove(goForward);
+    else if (e.altKey && !ctrl && e.key === 'ArrowUp') nav.goUp();
     else if (e.altKey && !ctrl && e.code === 'KeyD') address.focus?.();
-    else if (e.key === 'BrowserBack') d.historyMove(goBack);
-    else if (e.key === 'BrowserForward') d.historyMove(goForward);
-    else if (e.key === 'F5') d.refresh();
+    else if (e.key === 'BrowserBack') nav.historyMove(goBack);
+    else if (e.key === 'BrowserForward') nav.historyMove(goForward);
+    else if (e.key === 'F5') nav.refresh();
     else if (e.key === 'F6') {
       const at = currentRegion();
       focusRegion(((at < 0 ? (e.shiftKey ? 0 : 2) : at) + (e.shiftKey ? 2 : 1)) % 3);
-    } else if (e.key === 'Backspace' && !inText && !ctrl && !e.altKey) d.goUp();
+    } else if (e.key === 'Backspace' && !inText && !ctrl && !e.altKey) nav.goUp();
     else if (e.key === 'Escape' && !inText) {
       // nothing open to close; keep the key from doing anything surprising
     } else handled = false;
