@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "common/json.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
@@ -17,6 +18,17 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::write_bytes;
+
+// The answers in the form the page receives them.
+json pasted(const AppContext& ctx, const std::vector<std::string>& paths, const std::string& dest,
+            const std::string& mode, const std::string& same) {
+  return [](const PasteReport& r) {
+    return json{{"done", r.done}, {"errors", r.errors}};
+  }(paste(ctx, paths, dest, mode, same));
+}
+json conflicts(const std::vector<std::string>& paths, const std::string& dest) {
+  return json(paste_conflicts(paths, dest));
+}
 
 constexpr auto WIN = PathStyle::windows;
 constexpr auto POSIX = PathStyle::posix;
@@ -241,8 +253,8 @@ TEST(FileOps, PasteConflictsListsNamesTakenInTheDestinationOnly) {
     write_bytes(dir / name, "");
   const std::vector<std::string> items = {u8(dir / "src/a.txt"), u8(dir / "src/b.txt"),
                                           u8(dir / "src/folder"), u8(dir / "dest/own.txt")};
-  EXPECT_EQ(paste_conflicts(items, u8(dir / "dest")), json::array({"a.txt", "folder"}));
-  EXPECT_EQ(paste_conflicts({u8(dir / "dest/own.txt")}, u8(dir / "dest") + "/"), json::array());
+  EXPECT_EQ(conflicts(items, u8(dir / "dest")), json::array({"a.txt", "folder"}));
+  EXPECT_EQ(conflicts({u8(dir / "dest/own.txt")}, u8(dir / "dest") + "/"), json::array());
 }
 
 TEST(FileOps, OnlyFullPathsAreWorkedOn) {
@@ -298,15 +310,16 @@ TEST_F(InWorkingFolder, RelativeAndEmptyPathsAreRefusedNotResolved) {
   EXPECT_EQ(make_folder("", "new"), NO_PATH_MESSAGE);
   EXPECT_EQ(make_folder("sub", "new"), "フルパスではありません（sub）");
   for (const std::string same : {"rename", "overwrite"}) {
-    EXPECT_EQ(paste(ctx, {"victim.txt"}, dest, "move", same),
+    EXPECT_EQ(pasted(ctx, {"victim.txt"}, dest, "move", same),
               failed("victim.txt: フルパスではありません（victim.txt）"));
-    EXPECT_EQ(paste(ctx, {file}, "", "copy", same), failed("victim.txt: 場所が指定されていません"));
-    EXPECT_EQ(paste(ctx, {file}, "sub", "move", same),
+    EXPECT_EQ(pasted(ctx, {file}, "", "copy", same),
+              failed("victim.txt: 場所が指定されていません"));
+    EXPECT_EQ(pasted(ctx, {file}, "sub", "move", same),
               failed("victim.txt: フルパスではありません（sub）"));
   }
-  EXPECT_EQ(paste_conflicts({file}, "."), json::array());
-  EXPECT_EQ(paste_conflicts({file}, ""), json::array());
-  EXPECT_EQ(paste_conflicts({"victim.txt"}, dest), json::array());
+  EXPECT_EQ(conflicts({file}, "."), json::array());
+  EXPECT_EQ(conflicts({file}, ""), json::array());
+  EXPECT_EQ(conflicts({"victim.txt"}, dest), json::array());
 
   EXPECT_EQ(testing::read_bytes(cwd_ / "victim.txt"), "V");
   EXPECT_EQ(std::distance(fs::directory_iterator(cwd_.path()), fs::directory_iterator()), 2);
@@ -342,7 +355,7 @@ TEST(FileOps, AFolderPastedThroughALinkIntoItselfIsRefused) {
     fs::create_directory_symlink(dir / "A" / c.link_to, dir / "B/into");
     const std::vector<std::string> before = tree_of(dir / "A");
 
-    EXPECT_EQ(paste(ctx, {u8(dir / "A")}, u8(dir / "B/into"), c.mode, "rename"),
+    EXPECT_EQ(pasted(ctx, {u8(dir / "A")}, u8(dir / "B/into"), c.mode, "rename"),
               (json{{"done", 0}, {"errors", {"A: フォルダを自分の中へは入れられません"}}}));
     EXPECT_EQ(tree_of(dir / "A"), before);
   }
@@ -358,13 +371,13 @@ TEST(FileOps, ALinkToTheItemsOwnFolderLeadsToThatFolder) {
   fs::create_directory_symlink(dir / "A", dir / "B/same");
   const std::vector<std::string> items = {u8(dir / "A/file.txt"), u8(dir / "A/proj")};
 
-  EXPECT_EQ(paste_conflicts(items, u8(dir / "B/same")), json::array());
+  EXPECT_EQ(conflicts(items, u8(dir / "B/same")), json::array());
   // A move into the folder the items are already in does nothing at all.
-  EXPECT_EQ(paste(ctx, items, u8(dir / "B/same"), "move", "rename"),
+  EXPECT_EQ(pasted(ctx, items, u8(dir / "B/same"), "move", "rename"),
             (json{{"done", 0}, {"errors", json::array()}}));
   EXPECT_EQ(tree_of(dir / "A"), (std::vector<std::string>{"file.txt", "proj", "proj/in.txt"}));
   // A copy there gets numbered names beside the originals.
-  EXPECT_EQ(paste(ctx, items, u8(dir / "B/same"), "copy", "rename"),
+  EXPECT_EQ(pasted(ctx, items, u8(dir / "B/same"), "copy", "rename"),
             (json{{"done", 2}, {"errors", json::array()}}));
   EXPECT_EQ(testing::read_bytes(dir / "A/file (2).txt"), "F");
   EXPECT_EQ(testing::read_bytes(dir / "A/proj (2)/in.txt"), "I");
@@ -381,7 +394,7 @@ TEST(FileOps, FolderCopiesTakeLinksAsLinksSoNoCopyWalksIntoItself) {
   fs::create_directory_symlink(dir / "tree", dir / "tree/self");
 
   for (const std::string mode : {"copy", "move"})
-    EXPECT_EQ(paste(ctx, {u8(dir / "tree")}, u8(dir / "dest"), mode, "rename"),
+    EXPECT_EQ(pasted(ctx, {u8(dir / "tree")}, u8(dir / "dest"), mode, "rename"),
               (json{{"done", 1}, {"errors", json::array()}}))
         << mode;
 
