@@ -13,10 +13,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/methods/files.h"
 #include "common/app_context.h"
 #include "common/json.h"
 #include "common/paths.h"
@@ -67,25 +68,30 @@ double best_ms(F&& f) {
 int main(int argc, char** argv) {
   const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/zelmo_bench_list_dir");
   make_folder(dir);
-  const fs::path prog = fs::temp_directory_path() / ("zelmo_bench_prog_" + std::to_string(::getpid()));
+  const fs::path prog =
+      fs::temp_directory_path() / ("zelmo_bench_prog_" + std::to_string(::getpid()));
   fs::create_directories(prog);
   // A generous limit: the bench measures reading, not the timeout.
   std::ofstream(prog / "zelmo_app.ini") << "[behavior]\ntimeout_sec = 120\n";
   zelmo::AppContext ctx(prog);
-  std::mutex lock;
   zelmo::PendingReads pending;
 
   size_t entries = 0, items = 0;
-  const double read_ms = best_ms([&] { entries = zelmo::read_dir_entries(dir.string()).entries.size(); });
+  const double read_ms =
+      best_ms([&] { entries = zelmo::read_dir_entries(dir.string()).entries.size(); });
   const double records_ms = best_ms([&] {
     auto r = zelmo::read_dir_entries(dir.string());
-    items = zelmo::item_records(r.entries, zelmo::NATIVE_PATH_STYLE, false).size();
+    zelmo::json records = zelmo::json::array();
+    for (const auto& e : zelmo::shown_entries(r.entries, zelmo::NATIVE_PATH_STYLE, false))
+      records.push_back(zelmo::item_record(e));
+    items = records.size();
   });
   const double call_ms = best_ms([&] {
-    zelmo::json r = zelmo::list_dir(ctx, lock, pending, dir.string(), nullptr);
+    zelmo::json r = zelmo::listing_json(zelmo::list_dir(ctx, pending, dir.string(), std::nullopt));
     items = r.contains("items") ? r["items"].size() : 0;
   });
-  const std::string find = "find '" + dir.string() + "' -maxdepth 1 -printf '%f %s %T@\\n' > /dev/null";
+  const std::string find =
+      "find '" + dir.string() + "' -maxdepth 1 -printf '%f %s %T@\\n' > /dev/null";
   const double find_ms = best_ms([&] {
     if (std::system(find.c_str()) != 0) std::fprintf(stderr, "find failed\n");
   });
@@ -94,9 +100,11 @@ int main(int argc, char** argv) {
   std::printf("folder: %s (%zu entries, %zu items listed), best of %d runs\n", dir.c_str(), entries,
               items, RUNS);
   std::printf("find -maxdepth 1 -printf      %8.1f ms\n", find_ms);
-  std::printf("read_dir_entries              %8.1f ms  (x%.2f of find)\n", read_ms, read_ms / find_ms);
+  std::printf("read_dir_entries              %8.1f ms  (x%.2f of find)\n", read_ms,
+              read_ms / find_ms);
   std::printf("read_dir_entries + records    %8.1f ms  (x%.2f of find)\n", records_ms,
               records_ms / find_ms);
-  std::printf("list_dir (whole call)         %8.1f ms  (x%.2f of find)\n", call_ms, call_ms / find_ms);
+  std::printf("list_dir (whole call)         %8.1f ms  (x%.2f of find)\n", call_ms,
+              call_ms / find_ms);
   return 0;
 }

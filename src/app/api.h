@@ -1,13 +1,16 @@
-// The bridge object: the methods the page calls, registered into the
-// dispatcher by name, and the state they share. Created once at start-up,
-// before the window, and alive as long as the process.
-// Every method runs on a bridge call's own thread; `_lock` guards the shared
-// tables and is held only for look-ups and updates.
+// The bridge object: puts the page's method modules together, registers them
+// into the dispatcher and keeps what they share (the window, its thread, the
+// folder reads that hang). Created once at start-up, before the window, and
+// alive as long as the process.
+// Methods run on their bridge calls' own threads; `lock_` guards the window
+// and its thread and is held only to read or set them.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "common/app_context.h"
 #include "common/json.h"
@@ -33,27 +36,24 @@ class Api {
   bool second_window() const { return second_window_; }
   const std::string& html_path() const { return html_path_; }
   WebWindow* window() const {
-    std::lock_guard lock(_lock);
-    return _window;
+    std::lock_guard lock(lock_);
+    return window_;
   }
 
-  json get_settings() const;
-  std::string jslog(const std::string& msg) const;
-
   // Runs `fn` on the window's thread and hands back its result, waiting at
-  // most `wait` seconds; a failure of `fn` is raised here.
-  json _on_ui(std::function<json()> fn, double wait = 5.0) const;
+  // most `wait` seconds; a failure of `fn` is raised here. A time-out fails
+  // with "{what}の応答がありません", naming the operation that waited.
+  json _on_ui(std::function<json()> fn, std::string_view what, double wait = 5.0) const;
 
  private:
   AppContext ctx_;
   bool second_window_;
   std::string html_path_;
-  WebWindow* _window = nullptr;
-  UiThread* _ui = nullptr;
-  // Guards `_pending`; held only for look-ups and updates, never while waiting.
-  mutable std::mutex _lock;
-  // Folder reads that timed out and still hang, by folder key.
-  mutable PendingReads _pending;
+  mutable std::mutex lock_;
+  WebWindow* window_ = nullptr;
+  UiThread* ui_ = nullptr;
+  // Folder reads that timed out and still hang; shared with the calls.
+  std::shared_ptr<PendingReads> pending_ = std::make_shared<PendingReads>();
 };
 
 }  // namespace zelmo

@@ -1,13 +1,19 @@
-// The bridge object's own methods: the settings record the page loads, the
-// log line of the page, and running work on the window's thread.
+// The bridge object: running work on the window's thread, with the
+// operation that waited named when it does not answer.
 #include "app/api.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "app/menu_top.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
@@ -18,29 +24,6 @@ using testing::ScopedEnv;
 using testing::TempDir;
 using testing::write_bytes;
 
-TEST(MenuTop, FirstLevelWithoutAcceleratorMarks) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"InfoCage FileShell > 解除", "infocage fileshell"},
-      {"InfoCage FileShell(&I) > 解除", "infocage fileshell"},
-      {"InfoCage FileShell(I)>解除", "infocage fileshell"},
-      {" 送る(&N) ", "送る"},
-      {"共有(&あ)", "共有"},
-      {"A&&B (x)", "ab"},
-      {"Tools (&12)", "tools (12)"},
-      {"7-Zip > 開く", "7-zip"},
-      {"", ""},
-  };
-  for (auto [in, want] : cases) EXPECT_EQ(_menu_top(in), want) << in;
-}
-
-TEST(TitleValue, NormalForm) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"#AABBCC", "#aabbcc"}, {" off ", "off"}, {"AUTO", "auto"}, {"blue", "auto"},
-      {"#abc", "auto"},       {"#gg0000", "auto"}, {"", "auto"},
-  };
-  for (auto [in, want] : cases) EXPECT_EQ(_title_value(in), want) << in;
-}
-
 struct ApiFixture {
   TempDir dir;
   TempDir home;
@@ -48,53 +31,29 @@ struct ApiFixture {
   AppContext ctx{dir.path()};
 };
 
-TEST(GetSettings, RecordFromTheFileReadAfresh) {
-  ApiFixture f;
-  Api api(f.ctx, true, "/x/zelmo.html");
-  write_bytes(f.dir / "zelmo_app.ini",
-              "[window]\ntitle_color = #AABBCC\nbar_label =  ICON \n"
-              "[behavior]\nlock_item = InfoCage FileShell > 解除\nmiddle_click = back\n"
-              "[favorites]\n作業 = ~/work\n"
-              "[tools]\n比較 = meld {paths}\n"
-              "[shellmenu]\n解除 = InfoCage FileShell(&I) > 解除\n7z = 7-Zip > 開く\n");
-  json s = api.get_settings();
-  const std::string home = f.home.path().string();
-  EXPECT_EQ(s["start"], home);
-  EXPECT_EQ(s["home"], home);
-  EXPECT_EQ(s["second_window"], true);
-  EXPECT_EQ(s["favorites"].dump(), "[{\"name\":\"作業\",\"path\":\"" + home + "/work\"}]");
-  EXPECT_EQ(s["tools"].dump(), R"(["比較"])");
-  EXPECT_EQ(s["shellmenu"].dump(), R"(["解除","7z"])");
-  EXPECT_EQ(s["shellmenu_lock"].dump(), "[true,false]");
-  EXPECT_EQ(s["title_color"], "#aabbcc");
-  EXPECT_EQ(s["bar_label"], "icon");
-  EXPECT_EQ(s["middle_front"], false);
-  EXPECT_EQ(s["version"], "v1.34.0（1.34.0.073_20261102_123559）");
-  EXPECT_EQ(s["ini"], (f.dir / "zelmo_app.ini").string());
-  EXPECT_EQ(s["timeout"], 5);
-  EXPECT_TRUE(s["drives"].is_array());
-  for (const char* key :
-       {"show_hidden", "lock_mode", "lock_max", "lock_ui", "lnk_folder", "recent_max",
-        "auto_refresh_sec", "preview", "preview_width", "theme", "bg", "bar"})
-    EXPECT_TRUE(s.contains(key)) << key;
-
-  // A hand edit applies at the next call.
-  write_bytes(f.dir / "zelmo_app.ini",
-              "[behavior]\nstart_folder = \"$HOME/Documents/x\"\n[window]\nbar_label = text\n");
-  s = api.get_settings();
-  EXPECT_EQ(s["start"], home + "/Documents/x");
-  EXPECT_EQ(s["bar_label"], "full");
-  EXPECT_EQ(s["favorites"].dump(), "[]");
+std::set<std::string> names_the_page_calls() {
+  std::ifstream in(std::string(ZELMO_SOURCE_DIR) + "/page/src/bridge/api.ts");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(text.empty()) << "page/src/bridge/api.ts not read";
+  // call('name', …) and call<Type>('name', …)
+  const std::regex call(R"(\bcall\s*(?:<[^(]*>)?\(\s*['"]([A-Za-z0-9_]+)['"])");
+  std::set<std::string> out;
+  for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
+    out.insert((*it)[1]);
+  return out;
 }
 
-TEST(Jslog, WritesTheTaggedMessage) {
+// A method the page calls that the program does not offer (or offers under
+// another spelling) fails here instead of in the user's hands.
+TEST(Api, OffersExactlyTheMethodsThePageCalls) {
   ApiFixture f;
   Api api(f.ctx, false, "");
   Bridge bridge;
   api.register_methods(bridge);
-  EXPECT_EQ(bridge.call("jslog", json::array({"ページ: 読み込み完了\n"})).value, "");
-  std::string log = read_bytes(f.dir / "zelmo_app.log");
-  EXPECT_NE(log.find(" [js] ページ: 読み込み完了\r\n"), std::string::npos) << log;
+  const std::vector<std::string> offered = bridge.names();
+  EXPECT_EQ(std::set<std::string>(offered.begin(), offered.end()), names_the_page_calls());
+  // Offering them all a second time is a wiring fault, not a silent overwrite.
+  EXPECT_THROW(api.register_methods(bridge), std::invalid_argument);
 }
 
 // The window's thread stand-in: one thread running posted work in order.
@@ -152,10 +111,11 @@ TEST(OnUi, RunsOnTheWindowThreadAndRaisesItsFailure) {
   Api api(f.ctx, false, "");
   ThreadUi ui;
   api.attach(nullptr, &ui);
-  json where = api._on_ui([&] { return json(std::this_thread::get_id() == ui.id()); });
+  json where =
+      api._on_ui([&] { return json(std::this_thread::get_id() == ui.id()); }, "クリップボード");
   EXPECT_EQ(where, true);
   try {
-    api._on_ui([]() -> json { throw std::runtime_error("形式が違います"); });
+    api._on_ui([]() -> json { throw std::runtime_error("形式が違います"); }, "クリップボード");
     FAIL() << "no failure";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "形式が違います");
@@ -169,20 +129,37 @@ TEST(OnUi, GivesUpAfterTheWaitAndDropsTheLateResult) {
   api.attach(nullptr, &ui);
   std::promise<void> gate;
   std::shared_future<void> open = gate.get_future().share();
-  try {
-    api._on_ui([open] { open.wait(); return json(1); }, 0.05);
-    FAIL() << "no time-out";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "クリップボードの応答がありません");
+  // The caller names what it waited for.
+  const std::pair<const char*, const char*> cases[] = {
+      {"クリップボード", "クリップボードの応答がありません"},
+      {"ファイルを選ぶ画面", "ファイルを選ぶ画面の応答がありません"},
+  };
+  for (auto [what, message] : cases) {
+    try {
+      api._on_ui(
+          [open] {
+            open.wait();
+            return json(1);
+          },
+          what, 0.05);
+      FAIL() << "no time-out";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), message);
+    }
   }
   gate.set_value();  // the late work finishes into a state nobody waits for
-  EXPECT_EQ(api._on_ui([] { return json("next"); }), "next");
+  EXPECT_EQ(api._on_ui([] { return json("next"); }, "クリップボード"), "next");
 }
 
 TEST(OnUi, WithoutAWindowThreadItFails) {
   ApiFixture f;
   Api api(f.ctx, false, "");
-  EXPECT_THROW(api._on_ui([] { return json(1); }), std::runtime_error);
+  try {
+    api._on_ui([] { return json(1); }, "クリップボード");
+    FAIL() << "no failure";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "画面がないため、この操作はできません");
+  }
 }
 
 }  // namespace

@@ -249,8 +249,9 @@ int merge_folder(const std::string& src, const std::string& dst, const std::stri
   return static_cast<int>(plan.old_items.size());
 }
 
-json paste_conflicts(const std::vector<std::string>& paths, const std::string& dest) {
-  json out = json::array();
+std::vector<std::string> paste_conflicts(const std::vector<std::string>& paths,
+                                         const std::string& dest) {
+  std::vector<std::string> out;
   if (path_refusal(dest, NATIVE_PATH_STYLE)) return out;
   for (const std::string& item : paths) {
     if (path_refusal(item, NATIVE_PATH_STYLE) || lies_in(item, dest)) continue;
@@ -261,8 +262,8 @@ json paste_conflicts(const std::vector<std::string>& paths, const std::string& d
   return out;
 }
 
-json paste(const AppContext& ctx, const std::vector<std::string>& paths, const std::string& dest,
-           const std::string& mode, const std::string& same) {
+PasteReport paste(const AppContext& ctx, const std::vector<std::string>& paths,
+                  const std::string& dest, const std::string& mode, const std::string& same) {
   const PathStyle style = NATIVE_PATH_STYLE;
   const std::string how = normal_mode(mode);
   const bool move = how == "move";
@@ -270,7 +271,7 @@ json paste(const AppContext& ctx, const std::vector<std::string>& paths, const s
   const std::optional<std::string> dest_refused = path_refusal(dest, style);
   const std::string real_dest = dest_refused ? "" : real_text(dest);
   int done = 0;
-  json errors = json::array();
+  std::vector<std::string> errors;
   for (const std::string& item : paths) {
     const std::string name = base_name(item, style);
     try {
@@ -314,13 +315,16 @@ json paste(const AppContext& ctx, const std::vector<std::string>& paths, const s
                      std::to_string(done) + "件 → " + dest;
   if (!errors.empty()) line += " 失敗 " + std::to_string(errors.size()) + "件";
   ctx.log(line);
-  return json{{"done", done}, {"errors", errors}};
+  return {done, std::move(errors)};
 }
 
-std::string delete_items(const AppContext& ctx, const std::vector<std::string>& paths) {
+Status delete_items(const AppContext& ctx, const std::vector<std::string>& paths) {
   for (const std::string& path : paths)
-    if (const auto why = path_refusal(path, NATIVE_PATH_STYLE)) return *why;
-  return trash_items(ctx, paths);
+    if (const auto why = path_refusal(path, NATIVE_PATH_STYLE))
+      return Status::failure(Status::Kind::invalid, *why);
+  std::string error = trash_items(ctx, paths);
+  if (error.empty()) return {};
+  return Status::failure(Status::Kind::failed, std::move(error));
 }
 
 std::string rename_item(const std::string& path, const std::string& new_name) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/app_context.h"
-#include "common/json.h"
 #include "common/paths.h"
+#include "common/status.h"
 
 namespace zelmo {
 
@@ -66,22 +66,31 @@ int merge_folder(const std::string& src, const std::string& dst, const std::stri
 
 // Names of the items that already exist in `dest`, items of `dest` itself
 // left out (pasting those always makes a numbered copy).
-json paste_conflicts(const std::vector<std::string>& paths, const std::string& dest);
+std::vector<std::string> paste_conflicts(const std::vector<std::string>& paths,
+                                         const std::string& dest);
+
+// What a paste did: how many items were placed, and "{name}: {error}" for
+// each that was not.
+struct PasteReport {
+  int done = 0;
+  std::vector<std::string> errors;
+};
 
 // Copies ("copy", the default) or moves ("move") the items into `dest`.
 // `same` is "overwrite" (old items of the same name go to the Trash, folders
 // merge) or "rename" (the default: numbered names). Each item succeeds or
-// fails alone. Answers {"done": n, "errors": ["{name}: {error}", …]}.
+// fails alone.
 // An item already in `dest` is recognised by identity, so a link leading back
 // to the item's own folder counts as that folder, and an entry there that is
 // the item itself (a bind mount, a second name) counts as the item. Links inside
 // copied folders are copied as links. No file is ever left half-written under
 // its real name, and a move removes its source only after a complete copy.
-json paste(const AppContext& ctx, const std::vector<std::string>& paths, const std::string& dest,
-           const std::string& mode, const std::string& same);
+PasteReport paste(const AppContext& ctx, const std::vector<std::string>& paths,
+                  const std::string& dest, const std::string& mode, const std::string& same);
 
-// Sends the items to the Trash in one operation: "" or the message.
-std::string delete_items(const AppContext& ctx, const std::vector<std::string>& paths);
+// Sends the items to the Trash in one operation; a failure's text is the
+// message for the user.
+Status delete_items(const AppContext& ctx, const std::vector<std::string>& paths);
 
 // Renames the item within its folder: "" or the message for the user.
 std::string rename_item(const std::string& path, const std::string& new_name);

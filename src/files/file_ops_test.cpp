@@ -1,3 +1,5 @@
+// The file operations on real files: unique names, rename, new folders,
+// paste conflicts, refusals of paths that are not full, and links.
 #include "files/file_ops.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "common/json.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
@@ -18,102 +21,21 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::write_bytes;
 
+// The answers in the form the page receives them.
+json pasted(const AppContext& ctx, const std::vector<std::string>& paths, const std::string& dest,
+            const std::string& mode, const std::string& same) {
+  return [](const PasteReport& r) {
+    return json{{"done", r.done}, {"errors", r.errors}};
+  }(paste(ctx, paths, dest, mode, same));
+}
+json conflicts(const std::vector<std::string>& paths, const std::string& dest) {
+  return json(paste_conflicts(paths, dest));
+}
+
 constexpr auto WIN = PathStyle::windows;
 constexpr auto POSIX = PathStyle::posix;
 
 std::string u8(const fs::path& p) { return path_to_utf8(p); }
-
-TEST(FileOps, NumberedNameSplitsAtTheLastDotExceptALeadingOne) {
-  struct Case {
-    std::string name;
-    int n;
-    bool folder;
-    std::string want;
-  };
-  const std::vector<Case> cases = {
-      {"report.xlsx", 2, false, "report (2).xlsx"},
-      {"archive.tar.gz", 2, false, "archive.tar (2).gz"},
-      {".bashrc", 2, false, ".bashrc (2)"},
-      {".config.bak", 3, false, ".config (3).bak"},
-      {"README", 4, false, "README (4)"},
-      {"data.old", 2, true, "data.old (2)"},
-      {"写真.jpeg", 10, false, "写真 (10).jpeg"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(numbered_name(c.name, c.n, c.folder), c.want) << c.name;
-}
-
-TEST(FileOps, SameOrInsideComparesWholeComponentsByKey) {
-  struct Case {
-    PathStyle style;
-    std::string path;
-    std::string folder;
-    bool want;
-  };
-  const std::vector<Case> cases = {
-      {POSIX, "/a/b", "/a/b", true},
-      {POSIX, "/a/b/c", "/a/b", true},
-      {POSIX, "/a/b/", "/a/b", true},
-      {POSIX, "/a/bc", "/a/b", false},
-      {POSIX, "/a", "/a/b", false},
-      {POSIX, "/A/b/c", "/a/b", false},
-      {POSIX, "/x", "/", true},
-      {WIN, "C:\\Data\\Sub", "c:\\data", true},
-      {WIN, "c:/data", "C:\\Data\\", true},
-      {WIN, "C:\\Database", "C:\\Data", false},
-      {WIN, "D:\\Data\\x", "C:\\Data", false},
-      {WIN, "C:\\x", "C:\\", true},
-      {WIN, "\\\\srv\\share\\x", "\\\\SRV\\Share", true},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(is_same_or_inside(c.path, c.folder, c.style), c.want) << c.path << " in " << c.folder;
-}
-
-TEST(FileOps, InFolderMeansTheParentIsThatFolder) {
-  struct Case {
-    PathStyle style;
-    std::string item;
-    std::string dest;
-    bool want;
-  };
-  const std::vector<Case> cases = {
-      {POSIX, "/a/b/x.txt", "/a/b", true},
-      {POSIX, "/a/b/x.txt", "/a/b/", true},
-      {POSIX, "/a/b/c/x.txt", "/a/b", false},
-      {POSIX, "/A/b/x.txt", "/a/b", false},
-      {POSIX, "/", "/", false},
-      {WIN, "C:\\Users\\me\\x.txt", "c:\\users\\ME", true},
-      {WIN, "C:/Users/me/x.txt", "C:\\Users\\me", true},
-      {WIN, "C:\\x.txt", "C:\\", true},
-      {WIN, "C:\\Users\\x.txt", "C:\\Users\\me", false},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(is_in_folder(c.item, c.dest, c.style), c.want) << c.item << " / " << c.dest;
-}
-
-TEST(FileOps, NewNamesAreTrimmedAndForbiddenCharactersRefused) {
-  struct Case {
-    std::string input;
-    std::optional<std::string> want;
-  };
-  const std::vector<Case> cases = {
-      {"  memo.txt\t", "memo.txt"},
-      {"\xE3\x80\x80新しいフォルダ\xE3\x80\x80", "新しいフォルダ"},  // full-width blanks
-      {"a b", "a b"},
-      {"", std::nullopt},
-      {" \xE3\x80\x80 ", std::nullopt},
-      {"a\\b", std::nullopt},
-      {"a/b", std::nullopt},
-      {"a:b", std::nullopt},
-      {"a*b", std::nullopt},
-      {"a?b", std::nullopt},
-      {"a\"b", std::nullopt},
-      {"a<b", std::nullopt},
-      {"a>b", std::nullopt},
-      {"a|b", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(checked_new_name(c.input), c.want) << c.input;
-  EXPECT_STREQ(BAD_NAME_MESSAGE, "使えない文字が入っています（\\ / : * ? \" < > |）");
-}
 
 TEST(FileOps, UniqueNameTakesTheFirstFreeNumber) {
   TempDir dir;
@@ -241,8 +163,8 @@ TEST(FileOps, PasteConflictsListsNamesTakenInTheDestinationOnly) {
     write_bytes(dir / name, "");
   const std::vector<std::string> items = {u8(dir / "src/a.txt"), u8(dir / "src/b.txt"),
                                           u8(dir / "src/folder"), u8(dir / "dest/own.txt")};
-  EXPECT_EQ(paste_conflicts(items, u8(dir / "dest")), json::array({"a.txt", "folder"}));
-  EXPECT_EQ(paste_conflicts({u8(dir / "dest/own.txt")}, u8(dir / "dest") + "/"), json::array());
+  EXPECT_EQ(conflicts(items, u8(dir / "dest")), json::array({"a.txt", "folder"}));
+  EXPECT_EQ(conflicts({u8(dir / "dest/own.txt")}, u8(dir / "dest") + "/"), json::array());
 }
 
 TEST(FileOps, OnlyFullPathsAreWorkedOn) {
@@ -298,15 +220,16 @@ TEST_F(InWorkingFolder, RelativeAndEmptyPathsAreRefusedNotResolved) {
   EXPECT_EQ(make_folder("", "new"), NO_PATH_MESSAGE);
   EXPECT_EQ(make_folder("sub", "new"), "フルパスではありません（sub）");
   for (const std::string same : {"rename", "overwrite"}) {
-    EXPECT_EQ(paste(ctx, {"victim.txt"}, dest, "move", same),
+    EXPECT_EQ(pasted(ctx, {"victim.txt"}, dest, "move", same),
               failed("victim.txt: フルパスではありません（victim.txt）"));
-    EXPECT_EQ(paste(ctx, {file}, "", "copy", same), failed("victim.txt: 場所が指定されていません"));
-    EXPECT_EQ(paste(ctx, {file}, "sub", "move", same),
+    EXPECT_EQ(pasted(ctx, {file}, "", "copy", same),
+              failed("victim.txt: 場所が指定されていません"));
+    EXPECT_EQ(pasted(ctx, {file}, "sub", "move", same),
               failed("victim.txt: フルパスではありません（sub）"));
   }
-  EXPECT_EQ(paste_conflicts({file}, "."), json::array());
-  EXPECT_EQ(paste_conflicts({file}, ""), json::array());
-  EXPECT_EQ(paste_conflicts({"victim.txt"}, dest), json::array());
+  EXPECT_EQ(conflicts({file}, "."), json::array());
+  EXPECT_EQ(conflicts({file}, ""), json::array());
+  EXPECT_EQ(conflicts({"victim.txt"}, dest), json::array());
 
   EXPECT_EQ(testing::read_bytes(cwd_ / "victim.txt"), "V");
   EXPECT_EQ(std::distance(fs::directory_iterator(cwd_.path()), fs::directory_iterator()), 2);
@@ -342,7 +265,7 @@ TEST(FileOps, AFolderPastedThroughALinkIntoItselfIsRefused) {
     fs::create_directory_symlink(dir / "A" / c.link_to, dir / "B/into");
     const std::vector<std::string> before = tree_of(dir / "A");
 
-    EXPECT_EQ(paste(ctx, {u8(dir / "A")}, u8(dir / "B/into"), c.mode, "rename"),
+    EXPECT_EQ(pasted(ctx, {u8(dir / "A")}, u8(dir / "B/into"), c.mode, "rename"),
               (json{{"done", 0}, {"errors", {"A: フォルダを自分の中へは入れられません"}}}));
     EXPECT_EQ(tree_of(dir / "A"), before);
   }
@@ -358,13 +281,13 @@ TEST(FileOps, ALinkToTheItemsOwnFolderLeadsToThatFolder) {
   fs::create_directory_symlink(dir / "A", dir / "B/same");
   const std::vector<std::string> items = {u8(dir / "A/file.txt"), u8(dir / "A/proj")};
 
-  EXPECT_EQ(paste_conflicts(items, u8(dir / "B/same")), json::array());
+  EXPECT_EQ(conflicts(items, u8(dir / "B/same")), json::array());
   // A move into the folder the items are already in does nothing at all.
-  EXPECT_EQ(paste(ctx, items, u8(dir / "B/same"), "move", "rename"),
+  EXPECT_EQ(pasted(ctx, items, u8(dir / "B/same"), "move", "rename"),
             (json{{"done", 0}, {"errors", json::array()}}));
   EXPECT_EQ(tree_of(dir / "A"), (std::vector<std::string>{"file.txt", "proj", "proj/in.txt"}));
   // A copy there gets numbered names beside the originals.
-  EXPECT_EQ(paste(ctx, items, u8(dir / "B/same"), "copy", "rename"),
+  EXPECT_EQ(pasted(ctx, items, u8(dir / "B/same"), "copy", "rename"),
             (json{{"done", 2}, {"errors", json::array()}}));
   EXPECT_EQ(testing::read_bytes(dir / "A/file (2).txt"), "F");
   EXPECT_EQ(testing::read_bytes(dir / "A/proj (2)/in.txt"), "I");
@@ -381,7 +304,7 @@ TEST(FileOps, FolderCopiesTakeLinksAsLinksSoNoCopyWalksIntoItself) {
   fs::create_directory_symlink(dir / "tree", dir / "tree/self");
 
   for (const std::string mode : {"copy", "move"})
-    EXPECT_EQ(paste(ctx, {u8(dir / "tree")}, u8(dir / "dest"), mode, "rename"),
+    EXPECT_EQ(pasted(ctx, {u8(dir / "tree")}, u8(dir / "dest"), mode, "rename"),
               (json{{"done", 1}, {"errors", json::array()}}))
         << mode;
 

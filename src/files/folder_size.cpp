@@ -2,16 +2,15 @@
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
-#include "config/settings.h"
+#include "common/deadline.h"
 #include "common/paths.h"
+#include "config/settings.h"
 #include "files/listing.h"
 
 namespace zelmo {
@@ -20,17 +19,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Shared by the caller and the worker; the worker may outlive the call when a
-// folder read hangs, so both hold it.
+// folder read hangs, so both hold it. The caller reads it when the worker
+// finished, and also when it gave up waiting: the count so far is the answer.
 struct SizeCount {
   std::mutex m;
-  std::condition_variable done_cv;
-  bool done = false;
-  bool partial = false;
-  std::uint64_t size = 0;
-  std::int64_t files = 0;
-  std::int64_t dirs = 0;
-  std::int64_t cloud = 0;
-  std::int64_t errors = 0;
+  FolderSize total;
 };
 
 void count_tree(const std::shared_ptr<SizeCount>& c, const std::string& root,
@@ -39,7 +32,7 @@ void count_tree(const std::shared_ptr<SizeCount>& c, const std::string& root,
   while (!folders.empty()) {
     if (Clock::now() >= deadline) {
       std::lock_guard g(c->m);
-      c->partial = true;
+      c->total.partial = true;
       return;
     }
     const std::string folder = std::move(folders.back());
@@ -52,63 +45,52 @@ void count_tree(const std::shared_ptr<SizeCount>& c, const std::string& root,
     }
     std::lock_guard g(c->m);
     if (read.failed) {
-      ++c->errors;
+      ++c->total.errors;
       continue;
     }
     for (const DirEntry& e : read.entries) {
       if (!e.ok) {
-        ++c->errors;
+        ++c->total.errors;
         continue;
       }
       if (e.is_dir) {
-        ++c->dirs;
+        ++c->total.dirs;
         // A junction or folder link leads elsewhere (possibly into a loop).
         if (!(e.attributes & FA_REPARSE_POINT))
           folders.push_back(join_path(folder, e.name, NATIVE_PATH_STYLE));
         continue;
       }
-      ++c->files;
-      c->size += e.size;
-      if (e.attributes & CLOUD_MASK) ++c->cloud;
+      ++c->total.files;
+      c->total.size += e.size;
+      if (e.attributes & CLOUD_MASK) ++c->total.cloud;
     }
   }
 }
 
 }  // namespace
 
-json get_folder_size(const AppContext& ctx, const std::string& path) {
+FolderSize get_folder_size(const AppContext& ctx, const std::string& path) {
   const std::int64_t limit = read_ini(ctx).settings.size_timeout_sec;
   const auto start = Clock::now();
   const auto deadline = start + std::chrono::seconds(limit);
   auto count = std::make_shared<SizeCount>();
-  try {
-    std::thread([count, path, deadline] {
-      count_tree(count, path, deadline);
-      std::lock_guard g(count->m);
-      count->done = true;
-      count->done_cv.notify_all();
-    }).detach();
-  } catch (const std::exception&) {
-    std::lock_guard g(count->m);
-    count->errors = 1;
-    count->done = true;
-  }
-
-  std::unique_lock g(count->m);
   // The worker checks the deadline only between folders; a folder that hangs
   // is given two more seconds before the answer goes out without it.
-  const bool finished = count->done_cv.wait_until(g, deadline + std::chrono::seconds(2),
-                                                  [&] { return count->done; });
+  const WaitEnd end = wait_with_limit<bool>(
+                          start_on_new_thread,
+                          [count, path, deadline] {
+                            count_tree(count, path, deadline);
+                            return true;
+                          },
+                          deadline + std::chrono::seconds(2) - Clock::now())
+                          .end;
+  std::lock_guard g(count->m);
+  FolderSize out = count->total;
+  if (end == WaitEnd::not_started) out.errors = 1;
+  if (end == WaitEnd::timed_out) out.partial = true;
   const double sec = std::chrono::duration<double>(Clock::now() - start).count();
-  json r;
-  r["size"] = count->size;
-  r["files"] = count->files;
-  r["dirs"] = count->dirs;
-  r["cloud"] = count->cloud;
-  r["errors"] = count->errors;
-  r["partial"] = count->partial || !finished;
-  r["sec"] = std::round(sec * 10) / 10;
-  return r;
+  out.sec = std::round(sec * 10) / 10;
+  return out;
 }
 
 }  // namespace zelmo

@@ -5,12 +5,12 @@
 #include "files/folder_size.h"
 
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
+#include <tuple>
 
 #include "support/temp_dir.h"
 
@@ -21,15 +21,16 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::write_bytes;
 
-json counts(const json& r) {
-  json c = r;
-  c.erase("sec");
-  return c;
+// Everything but the time taken, comparable and printable.
+using Counts =
+    std::tuple<std::uint64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t, bool>;
+
+Counts counts(const FolderSize& r) {
+  return {r.size, r.files, r.dirs, r.cloud, r.errors, r.partial};
 }
 
-json want(std::uint64_t size, int files, int dirs, int errors) {
-  return json{{"size", size}, {"files", files}, {"dirs", dirs},
-              {"cloud", 0},  {"errors", errors}, {"partial", false}};
+Counts want(std::uint64_t size, int files, int dirs, int errors) {
+  return {size, files, dirs, 0, errors, false};
 }
 
 TEST(FolderSize, CountsTheTreeWithoutEnteringLinks) {
@@ -48,10 +49,9 @@ TEST(FolderSize, CountsTheTreeWithoutEnteringLinks) {
   fs::create_directory_symlink(prog / "outside", d / "link-to-outside");
   const std::uint64_t link_size = (prog / "outside").string().size();
 
-  json r = get_folder_size(ctx, d.string());
-  EXPECT_EQ(counts(r), want(100 + 20 + 3 + 7 + link_size, 5, 4, 0)) << r.dump();
-  EXPECT_TRUE(r["sec"].is_number());
-  EXPECT_EQ(r.size(), 7u);
+  const FolderSize r = get_folder_size(ctx, d.string());
+  EXPECT_EQ(counts(r), want(100 + 20 + 3 + 7 + link_size, 5, 4, 0));
+  EXPECT_GE(r.sec, 0);
 
   // A sub-tree alone: its own folders and files only.
   EXPECT_EQ(counts(get_folder_size(ctx, (d / "a").string())), want(30, 3, 2, 0));
@@ -86,7 +86,7 @@ TEST(FolderSize, UnreadableSubFolderCountsAsErrorAndTheRestGoesOn) {
     } else {
       fs::permissions(d / "closed", fs::perms::none);
     }
-    json r = get_folder_size(ctx, d.string());
+    const FolderSize r = get_folder_size(ctx, d.string());
     _exit(counts(r) == want(8, 1, 2, 1) ? 0 : 1);
   }
   int status = 0;

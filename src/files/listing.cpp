@@ -1,46 +1,47 @@
 #include "files/listing.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <thread>
 
+#include "common/deadline.h"
+#include "common/text.h"
 #include "config/expand.h"
 #include "config/settings.h"
-#include "common/text.h"
 
 namespace zelmo {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The worker's result, shared with the caller; whichever of them is last
-// frees it, so a worker that outlives its caller writes into live memory.
-struct ReadJob {
-  std::mutex m;
-  std::condition_variable done_cv;
-  bool done = false;
-  DirRead result;
-  std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(true);
-};
-
-bool wanted(const json& show_hidden, bool setting) {
-  if (show_hidden.is_boolean()) return show_hidden.get<bool>();
-  if (show_hidden.is_number()) return show_hidden.get<double>() != 0;
-  return setting;
+// The read itself, failures included: a worker must never throw.
+DirRead read_or_failure(const std::string& path) {
+  try {
+    return read_dir_entries(path);
+  } catch (const std::exception& e) {
+    DirRead result;
+    result.failed = true;
+    result.error = failure_text(ReadFailure::other, e.what());
+    return result;
+  }
 }
-
-json with_path(const std::string& path) { return json{{"path", path}}; }
 
 }  // namespace
 
 std::string failure_text(ReadFailure kind, const std::string& system_text) {
   const char* name = "読めません";
   switch (kind) {
-    case ReadFailure::not_found: name = "見つかりません"; break;
-    case ReadFailure::denied: name = "アクセスが拒否されました"; break;
-    case ReadFailure::not_folder: name = "フォルダではありません"; break;
-    case ReadFailure::other: break;
+    case ReadFailure::not_found:
+      name = "見つかりません";
+      break;
+    case ReadFailure::denied:
+      name = "アクセスが拒否されました";
+      break;
+    case ReadFailure::not_folder:
+      name = "フォルダではありません";
+      break;
+    case ReadFailure::other:
+      break;
   }
   return std::string(name) + ": " + system_text;
 }
@@ -58,30 +59,16 @@ bool is_hidden_entry(const DirEntry& e, PathStyle style) {
   return style == PathStyle::posix && !e.name.empty() && e.name[0] == '.';
 }
 
-json item_record(const DirEntry& e) {
-  const bool pinned = (e.attributes & FA_PINNED) != 0;
-  json r;
-  r["name"] = e.name;
-  r["dir"] = e.is_dir;
-  r["size"] = (e.ok && !e.is_dir) ? json(e.size) : json(nullptr);
-  r["mtime"] = e.ok ? json(e.mtime) : json(nullptr);
-  // A pinned file is kept on the disk even when the cloud bits say otherwise.
-  r["cloud"] = (e.attributes & CLOUD_MASK) != 0 && !pinned;
-  r["pinned"] = pinned;
-  r["hidden"] = (e.attributes & FA_HIDDEN) != 0;
-  return r;
-}
-
-json item_records(const std::vector<DirEntry>& entries, PathStyle style, bool show_hidden) {
-  json items = json::array();
-  for (const DirEntry& e : entries) {
-    if (!show_hidden && is_hidden_entry(e, style)) continue;
-    items.push_back(item_record(e));
-  }
-  return items;
+std::vector<DirEntry> shown_entries(const std::vector<DirEntry>& entries, PathStyle style,
+                                    bool show_hidden) {
+  std::vector<DirEntry> out;
+  for (const DirEntry& e : entries)
+    if (show_hidden || !is_hidden_entry(e, style)) out.push_back(e);
+  return out;
 }
 
 bool PendingReads::running(const std::string& key) {
+  std::lock_guard guard(lock_);
   auto it = reads_.find(key);
   if (it == reads_.end()) return false;
   if (it->second && it->second->load()) return true;
@@ -90,82 +77,75 @@ bool PendingReads::running(const std::string& key) {
 }
 
 void PendingReads::add(const std::string& key, std::shared_ptr<std::atomic<bool>> still_running) {
+  std::lock_guard guard(lock_);
   reads_[key] = std::move(still_running);
 }
 
-json list_dir(const AppContext& ctx, std::mutex& lock, PendingReads& pending,
-              const std::string& path, const json& show_hidden) {
+DirListing list_dir(const AppContext& ctx, PendingReads& pending, const std::string& path,
+                    std::optional<bool> show_hidden) {
   const Settings settings = read_ini(ctx).settings;
   const std::string expanded = expand(ctx, path);
-  if (trim(expanded).empty()) return json{{"error", "フォルダを指定してください"}};
+  DirListing out;
+  if (trim(expanded).empty()) {
+    out.status = Status::failure(Status::Kind::invalid, "フォルダを指定してください");
+    return out;
+  }
   const FolderName folder = folder_name(expanded, NATIVE_PATH_STYLE);
-  const std::string& norm = folder.path;
-  const std::string& key = folder.key;
+  out.path = folder.path;
   const std::int64_t limit = settings.timeout_sec;
 
-  {
-    std::lock_guard guard(lock);
-    if (pending.running(key)) {
-      json r = with_path(norm);
-      r["timeout"] = true;
-      r["still"] = true;
-      r["error"] = "前回の読み込みがまだ返ってきていません（OneDrive／ネットワーク待ち）";
-      return r;
+  if (pending.running(folder.key)) {
+    out.status = Status::failure(
+        Status::Kind::busy, "前回の読み込みがまだ返ってきていません（OneDrive／ネットワーク待ち）");
+    return out;
+  }
+
+  // Cleared by the worker however late it returns, so that the folder can be
+  // read again once it answers.
+  auto running = std::make_shared<std::atomic<bool>>(true);
+  std::string start_error;
+  const Starter start = [&start_error](std::function<void()> task) {
+    try {
+      std::thread(std::move(task)).detach();
+      return true;
+    } catch (const std::exception& e) {
+      start_error = e.what();
+      return false;
     }
-  }
+  };
+  const auto started_at = Clock::now();
+  Waited<DirRead> read = wait_with_limit<DirRead>(
+      start,
+      [running, norm = folder.path] {
+        DirRead result = read_or_failure(norm);
+        running->store(false);
+        return result;
+      },
+      std::chrono::seconds(limit));
 
-  auto job = std::make_shared<ReadJob>();
-  const auto start = Clock::now();
-  try {
-    std::thread([job, norm] {
-      DirRead result;
-      try {
-        result = read_dir_entries(norm);
-      } catch (const std::exception& e) {
-        result.failed = true;
-        result.error = failure_text(ReadFailure::other, e.what());
-      }
-      std::lock_guard g(job->m);
-      job->result = std::move(result);
-      job->done = true;
-      job->running->store(false);
-      job->done_cv.notify_all();
-    }).detach();
-  } catch (const std::exception& e) {
-    json r = with_path(norm);
-    r["error"] = failure_text(ReadFailure::other, e.what());
-    return r;
+  if (read.end == WaitEnd::not_started) {
+    out.status =
+        Status::failure(Status::Kind::failed, failure_text(ReadFailure::other, start_error));
+    return out;
   }
-
-  DirRead result;
-  {
-    std::unique_lock g(job->m);
-    if (!job->done_cv.wait_for(g, std::chrono::seconds(limit), [&] { return job->done; })) {
-      g.unlock();
-      {
-        std::lock_guard guard(lock);
-        pending.add(key, job->running);
-      }
-      ctx.log("[timeout] " + norm + "（" + std::to_string(limit) + "秒）");
-      json r = with_path(norm);
-      r["timeout"] = true;
-      r["error"] = std::to_string(limit) +
-                   "秒待っても応答がありません。OneDrive が止まっている／ネットワークが切れている可能性があります。";
-      return r;
-    }
-    result = std::move(job->result);
+  if (read.end == WaitEnd::timed_out) {
+    pending.add(folder.key, running);
+    ctx.log("[timeout] " + folder.path + "（" + std::to_string(limit) + "秒）");
+    out.status = Status::failure(Status::Kind::timed_out,
+                                 std::to_string(limit) +
+                                     "秒待っても応答がありません。OneDrive "
+                                     "が止まっている／ネットワークが切れている可能性があります。");
+    return out;
   }
-
-  json r = with_path(norm);
-  if (result.failed) {
-    r["error"] = result.error;
-    return r;
+  if (read.value->failed) {
+    out.status = Status::failure(Status::Kind::failed, read.value->error);
+    return out;
   }
-  const bool show = wanted(show_hidden, settings.show_hidden);
-  r["parent"] = folder.parent;
-  r["items"] = item_records(result.entries, NATIVE_PATH_STYLE, show);
-  r["ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-  return r;
+  out.parent = folder.parent;
+  out.entries = shown_entries(read.value->entries, NATIVE_PATH_STYLE,
+                              show_hidden.value_or(settings.show_hidden));
+  out.ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_at).count();
+  return out;
 }
 
 }  // namespace zelmo

@@ -1,7 +1,7 @@
-// One folder's entries for the page, read in a worker thread under a time
-// limit so a stalled cloud or network folder never freezes the window.
-// Called by the bridge (app/api) from its call threads: list_dir is safe from
-// any thread; the caller's mutex guards its PendingReads and is never held while waiting.
+// One folder's entries for the file list, read in a worker thread under a
+// time limit so a stalled cloud or network folder never freezes the window.
+// Called by the bridge methods from their call threads: list_dir is safe from
+// any thread; PendingReads locks itself and is never locked while waiting.
 #pragma once
 
 #include <atomic>
@@ -9,13 +9,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/app_context.h"
-#include "common/json.h"
 #include "common/paths.h"
+#include "common/status.h"
 
 namespace zelmo {
 
@@ -34,11 +35,11 @@ inline constexpr std::uint32_t CLOUD_MASK = 0x441000;
 // comes from opening the entry, which could download a cloud file.
 struct DirEntry {
   std::string name;
-  bool ok = true;               // false: the entry's data could not be read
+  bool ok = true;  // false: the entry's data could not be read
   std::uint32_t attributes = 0;
-  bool is_dir = false;          // the entry itself, links not followed
+  bool is_dir = false;  // the entry itself, links not followed
   std::uint64_t size = 0;
-  double mtime = 0;             // seconds since 1970, with fraction
+  double mtime = 0;  // seconds since 1970, with fraction
 };
 
 // The outcome of reading one folder: its entries, or the failure text
@@ -73,16 +74,13 @@ FolderName folder_name(std::string_view expanded, PathStyle style);
 // hidden or system attribute, and on POSIX a name starting with ".".
 bool is_hidden_entry(const DirEntry& e, PathStyle style);
 
-// The page's record of one entry: name, dir, size (null for folders and
-// unreadable entries), mtime (null when unreadable), cloud, pinned, hidden.
-json item_record(const DirEntry& e);
-
-// The records of the entries that are shown, in enumeration order.
-json item_records(const std::vector<DirEntry>& entries, PathStyle style, bool show_hidden);
+// The entries that are shown, in enumeration order.
+std::vector<DirEntry> shown_entries(const std::vector<DirEntry>& entries, PathStyle style,
+                                    bool show_hidden);
 
 // Folders whose last read outlived its time limit, by comparison key, each
-// with its worker's "still running" flag. Not locked itself: the caller holds
-// the mutex passed to list_dir.
+// with its worker's "still running" flag. Any thread; locked only for the
+// look-up or update itself.
 class PendingReads {
  public:
   // True when a read of `key` timed out and has not returned yet; a finished
@@ -91,15 +89,25 @@ class PendingReads {
   void add(const std::string& key, std::shared_ptr<std::atomic<bool>> still_running);
 
  private:
+  std::mutex lock_;
   std::map<std::string, std::shared_ptr<std::atomic<bool>>> reads_;
 };
 
+// One folder as list_dir found it. `status` is invalid when no folder was
+// named (`path` then empty), timed_out when the folder did not answer in time,
+// busy when an earlier read of it still hangs, failed when it cannot be read;
+// `parent`, `entries` and `ms` are set only when it is ok.
+struct DirListing {
+  std::string path;
+  Status status;
+  std::string parent;             // "" for a root
+  std::vector<DirEntry> entries;  // the shown ones
+  std::int64_t ms = 0;            // how long the read took
+};
+
 // Lists the folder `path` (expanded first) within the timeout_sec setting.
-// `show_hidden` null means the show_hidden setting. Answers
-// {path, parent, items, ms}, or {path, timeout, error} when the folder did
-// not answer in time ({..., still:true} at once while an earlier read of it
-// still hangs), or {path, error} when it cannot be read.
-json list_dir(const AppContext& ctx, std::mutex& lock, PendingReads& pending,
-              const std::string& path, const json& show_hidden);
+// `show_hidden` unset means the show_hidden setting.
+DirListing list_dir(const AppContext& ctx, PendingReads& pending, const std::string& path,
+                    std::optional<bool> show_hidden);
 
 }  // namespace zelmo

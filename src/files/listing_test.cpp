@@ -1,28 +1,15 @@
-// Folder listing: how a folder is named and keyed, the page's record of an
-// entry under every attribute combination that matters, and real folders read
-// through list_dir (hidden entries, links, the error records).
+// Folder listing: how a folder is named and keyed, which entries are shown,
+// and the table of reads that still hang.
 #include "files/listing.h"
-
-#include <fcntl.h>
-#include <grp.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <functional>
-#include <map>
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace zelmo {
 namespace {
-
-namespace fs = std::filesystem;
-using testing::TempDir;
-using testing::write_bytes;
 
 TEST(FolderName, NormalFormParentAndKey) {
   struct Case {
@@ -52,7 +39,8 @@ TEST(FolderName, KeyIgnoresCaseAndTrailingSeparatorOnlyOnWindows) {
   EXPECT_EQ(folder_name("C:/Data", PathStyle::windows).key,
             folder_name("c:\\DATA", PathStyle::windows).key);
   EXPECT_NE(folder_name("/Data", PathStyle::posix).key, folder_name("/data", PathStyle::posix).key);
-  EXPECT_EQ(folder_name("/data/", PathStyle::posix).key, folder_name("/data", PathStyle::posix).key);
+  EXPECT_EQ(folder_name("/data/", PathStyle::posix).key,
+            folder_name("/data", PathStyle::posix).key);
 }
 
 DirEntry entry(const char* name, std::uint32_t attributes, bool is_dir = false,
@@ -67,58 +55,24 @@ DirEntry entry(const char* name, std::uint32_t attributes, bool is_dir = false,
   return e;
 }
 
-TEST(ItemRecord, AttributeCombinations) {
-  struct Case {
-    DirEntry e;
-    json want;  // without the name
-  };
-  const json null = nullptr, time = 1700000000.25;
-  auto rec = [&](bool dir, json size, json mtime, bool cloud, bool pinned, bool hidden) {
-    return json{{"dir", dir}, {"size", size}, {"mtime", mtime}, {"cloud", cloud},
-                {"pinned", pinned}, {"hidden", hidden}};
-  };
-  const Case cases[] = {
-      {entry("plain.txt", 0x20), rec(false, 10, time, false, false, false)},
-      {entry("folder", 0x10, true, 4096), rec(true, null, time, false, false, false)},
-      {entry("online-only.docx", FA_RECALL_ON_DATA_ACCESS | 0x20, false, 5000),
-       rec(false, 5000, time, true, false, false)},
-      {entry("offline.bin", FA_OFFLINE), rec(false, 10, time, true, false, false)},
-      {entry("recall-open", FA_RECALL_ON_OPEN), rec(false, 10, time, true, false, false)},
-      {entry("pinned.xlsx", FA_PINNED | FA_RECALL_ON_DATA_ACCESS | FA_RECALL_ON_OPEN),
-       rec(false, 10, time, false, true, false)},
-      {entry("pinned-local", FA_PINNED), rec(false, 10, time, false, true, false)},
-      {entry("desktop.ini", FA_HIDDEN | FA_SYSTEM), rec(false, 10, time, false, false, true)},
-      {entry("system-only", FA_SYSTEM), rec(false, 10, time, false, false, false)},
-      {entry("unreadable", 0, false, 0, false), rec(false, null, null, false, false, false)},
-      {entry("unreadable-dir", 0, true, 0, false), rec(true, null, null, false, false, false)},
-      {entry("cloud-folder", 0x10 | FA_REPARSE_POINT | FA_RECALL_ON_OPEN, true),
-       rec(true, null, time, true, false, false)},
-  };
-  for (const Case& c : cases) {
-    json want = {{"name", c.e.name}};
-    want.update(c.want);
-    EXPECT_EQ(item_record(c.e), want) << c.e.name;
-  }
-}
-
-TEST(ItemRecords, HiddenEntriesOnlyWhenWanted) {
+TEST(ShownEntries, HiddenEntriesOnlyWhenWanted) {
   const std::vector<DirEntry> entries = {
-      entry("a.txt", 0),          entry("desktop.ini", FA_HIDDEN | FA_SYSTEM),
-      entry("system-only", FA_SYSTEM), entry("hidden-only", FA_HIDDEN),
+      entry("a.txt", 0),
+      entry("desktop.ini", FA_HIDDEN | FA_SYSTEM),
+      entry("system-only", FA_SYSTEM),
+      entry("hidden-only", FA_HIDDEN),
       entry(".profile", 0),
   };
-  auto names = [](const json& items) {
+  auto names = [](const std::vector<DirEntry>& shown) {
     std::vector<std::string> out;
-    for (const json& i : items) out.push_back(i["name"]);
+    for (const DirEntry& e : shown) out.push_back(e.name);
     return out;
   };
   using V = std::vector<std::string>;
-  EXPECT_EQ(names(item_records(entries, PathStyle::windows, false)), (V{"a.txt", ".profile"}));
-  EXPECT_EQ(names(item_records(entries, PathStyle::posix, false)), (V{"a.txt"}));
-  const json all = item_records(entries, PathStyle::windows, true);
-  EXPECT_EQ(names(all), (V{"a.txt", "desktop.ini", "system-only", "hidden-only", ".profile"}));
-  EXPECT_EQ(all[2]["hidden"], false);  // system-only: shown when wanted, not marked hidden
-  EXPECT_EQ(all[3]["hidden"], true);
+  EXPECT_EQ(names(shown_entries(entries, PathStyle::windows, false)), (V{"a.txt", ".profile"}));
+  EXPECT_EQ(names(shown_entries(entries, PathStyle::posix, false)), (V{"a.txt"}));
+  EXPECT_EQ(names(shown_entries(entries, PathStyle::windows, true)),
+            (V{"a.txt", "desktop.ini", "system-only", "hidden-only", ".profile"}));
 }
 
 TEST(PendingReadsTable, OnlyARunningReadCounts) {
@@ -134,122 +88,6 @@ TEST(PendingReadsTable, OnlyARunningReadCounts) {
   EXPECT_FALSE(p.running("/a"));
   p.add("/a", std::make_shared<std::atomic<bool>>(true));
   EXPECT_TRUE(p.running("/a"));
-}
-
-struct Fixture {
-  TempDir prog;
-  TempDir data;
-  AppContext ctx{prog.path()};
-  std::mutex lock;
-  PendingReads pending;
-
-  void settings(std::string_view text) { write_bytes(prog / "zelmo_app.ini", text); }
-  json list(const std::string& path, const json& show_hidden = nullptr) {
-    return list_dir(ctx, lock, pending, path, show_hidden);
-  }
-  std::string log() const {
-    auto p = prog / "zelmo_app.log";
-    return fs::exists(p) ? testing::read_bytes(p) : std::string();
-  }
-};
-
-std::map<std::string, json> by_name(const json& items) {
-  std::map<std::string, json> out;
-  for (const json& i : items) out[i["name"]] = i;
-  return out;
-}
-
-TEST(ListDir, RealFolderWithHiddenFilesAndLinks) {
-  Fixture f;
-  const fs::path d = f.data.path();
-  write_bytes(d / "data.bin", std::string(1234, 'x'));
-  write_bytes(d / ".dotfile", "x");
-  fs::create_directory(d / "sub");
-  fs::create_directory(d / ".hidden-dir");
-  fs::create_directory_symlink(d / "sub", d / "link-to-sub");
-  fs::create_symlink(d / "nowhere", d / "dangling");
-  const timespec times[2] = {{1700000000, 500000000}, {1700000000, 500000000}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, (d / "data.bin").c_str(), times, 0), 0);
-
-  json r = f.list(d.string() + "/");
-  ASSERT_FALSE(r.contains("error")) << r.dump();
-  EXPECT_EQ(r["path"], d.string());
-  EXPECT_EQ(r["parent"], d.parent_path().string());
-  EXPECT_TRUE(r["ms"].is_number_integer());
-  auto items = by_name(r["items"]);
-  ASSERT_EQ(items.size(), 4u) << r.dump();
-  EXPECT_EQ(items["data.bin"]["size"], 1234);
-  EXPECT_EQ(items["data.bin"]["mtime"], 1700000000.5);
-  EXPECT_EQ(items["data.bin"]["dir"], false);
-  EXPECT_EQ(items["sub"]["dir"], true);
-  EXPECT_TRUE(items["sub"]["size"].is_null());
-  // A link is shown as itself, never followed (not even to a folder).
-  EXPECT_EQ(items["link-to-sub"]["dir"], false);
-  EXPECT_EQ(items["link-to-sub"]["size"], (d / "sub").string().size());
-  EXPECT_EQ(items["dangling"]["dir"], false);
-
-  EXPECT_EQ(by_name(f.list(d.string(), true)["items"]).size(), 6u);
-  f.settings("[behavior]\nshow_hidden = true\n");
-  EXPECT_EQ(by_name(f.list(d.string())["items"]).size(), 6u);
-  EXPECT_EQ(by_name(f.list(d.string(), false)["items"]).size(), 4u);
-  EXPECT_EQ(f.log(), "");
-}
-
-TEST(ListDir, RootHasNoParentAndEmptyPathIsRefused) {
-  Fixture f;
-  json root = f.list("/");
-  EXPECT_EQ(root["path"], "/");
-  EXPECT_EQ(root["parent"], "");
-  for (const char* empty : {"", "  ", "\"\""}) {
-    EXPECT_EQ(f.list(empty), (json{{"error", "フォルダを指定してください"}})) << empty;
-  }
-}
-
-TEST(ListDir, UnreadableFoldersGiveAnErrorRecordWithoutLogging) {
-  Fixture f;
-  write_bytes(f.data / "file.txt", "x");
-  struct Case {
-    fs::path path;
-    const char* kind;
-  };
-  const Case cases[] = {
-      {f.data / "missing", "見つかりません: "},
-      {f.data / "missing" / "deeper", "見つかりません: "},
-      {f.data / "file.txt", "フォルダではありません: "},
-  };
-  for (const Case& c : cases) {
-    json r = f.list(c.path.string());
-    ASSERT_EQ(r.size(), 2u) << r.dump();
-    EXPECT_EQ(r["path"], c.path.string());
-    const std::string error = r["error"];
-    EXPECT_EQ(error.rfind(c.kind, 0), 0u) << error;
-    EXPECT_GT(error.size(), std::string(c.kind).size()) << "system text missing";
-  }
-  EXPECT_EQ(f.log(), "");
-}
-
-// Root passes every permission check, so the read runs as "nobody" in a forked
-// child, where the test folder (root's, mode 0700) is closed.
-TEST(ListDir, NoPermissionIsAccessDenied) {
-  Fixture f;
-  fs::create_directory(f.data / "closed");
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::geteuid() == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
-    } else {
-      fs::permissions(f.data.path(), fs::perms::none);
-    }
-    // The settings are out of reach now too; defaults apply.
-    json r = f.list((f.data / "closed").string());
-    const std::string error = r.value("error", "");
-    _exit(error.rfind("アクセスが拒否されました: ", 0) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not access denied, 3: cannot drop rights";
-  fs::permissions(f.data.path(), fs::perms::owner_all);
 }
 
 }  // namespace

@@ -11,7 +11,10 @@ namespace zelmo {
 void Bridge::add(const std::string& name, Method method) {
   if (name.empty() || name[0] == '_')
     throw std::invalid_argument("bridge method names may not begin with '_': " + name);
-  methods_[name] = std::move(method);
+  // Two modules offering one name is a wiring fault: one of them would never
+  // be reached.
+  if (!methods_.emplace(name, std::move(method)).second)
+    throw std::invalid_argument("bridge method registered twice: " + name);
 }
 
 bool Bridge::has(std::string_view name) const { return methods_.find(name) != methods_.end(); }

@@ -39,7 +39,8 @@ class Bridge {
  public:
   using Method = std::function<json(const json& args)>;
 
-  // Adds a method. Names beginning with "_" are refused (std::invalid_argument).
+  // Adds a method. Names beginning with "_" and a name already taken are
+  // refused (std::invalid_argument): both are start-up faults.
   void add(const std::string& name, Method method);
 
   bool has(std::string_view name) const;

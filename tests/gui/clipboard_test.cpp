@@ -3,13 +3,14 @@
 // URI reader), what they put there (Dolphin's cut mark included) Zelmo pastes
 // with the right mode, a clear
 // leaves no files, and a window's thread that does not answer is reported.
+#include "app/methods/clipboard.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
 #include <future>
 
 #include "app/api.h"
-#include "app/methods/clipboard.h"
 #include "gui_session.h"
 #include "helper_process.h"
 #include "support/child_process.h"
@@ -199,8 +200,9 @@ TEST(Clipboard, AWindowThreadThatDoesNotAnswerIsReported) {
   ClipSetup s;
   // The same methods with a short wait, over a UI thread held busy.
   Bridge bridge;
-  register_clipboard_methods(
-      bridge, s.ctx, [&](std::function<json()> fn) { return s.api._on_ui(std::move(fn), 0.2); });
+  register_clipboard_methods(bridge, s.ctx, [&](std::function<json()> fn) {
+    return s.api._on_ui(std::move(fn), "クリップボード", 0.2);
+  });
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   ASSERT_TRUE(GuiSession::get().ui().post([released] { released.wait(); }));

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/methods/files.h"
 #include "common/app_context.h"
 #include "common/file_io.h"
 #include "files/file_ops.h"
@@ -26,6 +27,12 @@ namespace fs = std::filesystem;
 using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
+
+// The answers as the page receives them.
+json pasted(const AppContext& ctx, const std::vector<std::string>& paths, const std::string& dest,
+            const std::string& mode, const std::string& same) {
+  return paste_report_json(paste(ctx, paths, dest, mode, same));
+}
 
 constexpr std::size_t KiB = 1024;
 constexpr std::size_t MiB = 1024 * KiB;
@@ -124,7 +131,7 @@ TEST_F(FullDisk, AFailedPasteSaysWhyAndLosesNothing) {
     disk.leave_free(1 * MiB);
     const auto source = files_below(src.path());
 
-    const json got = paste(ctx, {u8(src / name)}, u8(disk.path()), c.mode, c.same);
+    const json got = pasted(ctx, {u8(src / name)}, u8(disk.path()), c.mode, c.same);
 
     EXPECT_EQ(got, (json{{"done", 0}, {"errors", {name + ": " + no_space}}}));
     EXPECT_EQ(files_below(src.path()), source);

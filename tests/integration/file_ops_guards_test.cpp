@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/methods/files.h"
 #include "common/app_context.h"
 #include "common/file_io.h"
 #include "files/file_ops.h"
@@ -26,6 +27,18 @@ namespace fs = std::filesystem;
 using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
+
+// The answers as the page receives them.
+json pasted(const AppContext& ctx, const std::vector<std::string>& paths, const std::string& dest,
+            const std::string& mode, const std::string& same) {
+  return paste_report_json(paste(ctx, paths, dest, mode, same));
+}
+json conflicts(const std::vector<std::string>& paths, const std::string& dest) {
+  return json(paste_conflicts(paths, dest));
+}
+std::string deleted(const AppContext& ctx, const std::vector<std::string>& paths) {
+  return delete_items(ctx, paths).text;
+}
 
 std::string u8(const fs::path& p) { return path_to_utf8(p); }
 
@@ -63,7 +76,7 @@ TEST_F(FileOpsGuards, OverwritingThroughALinkToTheItemsOwnFolderTrashesNothing) 
     fs::create_directory_symlink(dir / "A", dir / "B/same");
     const std::vector<std::string> items = {u8(dir / "A/file.txt"), u8(dir / "A/proj")};
 
-    const json got = paste(ctx, items, u8(dir / "B/same"), mode, "overwrite");
+    const json got = pasted(ctx, items, u8(dir / "B/same"), mode, "overwrite");
 
     EXPECT_EQ(got, (json{{"done", mode == "copy" ? 2 : 0}, {"errors", json::array()}}));
     EXPECT_EQ(trashed(), std::vector<std::string>{});
@@ -132,7 +145,7 @@ TEST_F(FileOpsGuards, ACopyThatMeetsItselfThroughABindMountStops) {
     ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
   } unmount{dir / "A/sub/door"};
 
-  const json got = paste(ctx, {u8(dir / "A")}, u8(dir / "dest"), "copy", "rename");
+  const json got = pasted(ctx, {u8(dir / "A")}, u8(dir / "dest"), "copy", "rename");
 
   EXPECT_EQ(got, (json{{"done", 0}, {"errors", {"A: フォルダを自分の中へは入れられません"}}}));
   EXPECT_EQ(read_bytes(dir / "A/file.txt"), "F");
@@ -157,8 +170,8 @@ TEST_F(FileOpsGuards, AFolderBindMountedOverItsTwinIsTheSameFolder) {
       ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
     } unmount{dir / "B/proj"};
 
-    EXPECT_EQ(paste_conflicts({u8(dir / "A/proj")}, u8(dir / "B")), json::array());
-    const json got = paste(ctx, {u8(dir / "A/proj")}, u8(dir / "B"), mode, "overwrite");
+    EXPECT_EQ(conflicts({u8(dir / "A/proj")}, u8(dir / "B")), json::array());
+    const json got = pasted(ctx, {u8(dir / "A/proj")}, u8(dir / "B"), mode, "overwrite");
     EXPECT_EQ(got, (json{{"done", mode == "copy" ? 1 : 0}, {"errors", json::array()}}));
     EXPECT_THROW(merge_folder(u8(dir / "A/proj"), u8(dir / "B/proj"), mode), std::runtime_error);
 
@@ -183,8 +196,8 @@ TEST_F(FileOpsGuards, DeleteRefusesPathsThatAreNotFullBeforeSendingAnything) {
   write_bytes(cwd / "victim.txt", "V");
   write_bytes(dir / "a.txt", "A");
 
-  EXPECT_EQ(delete_items(ctx, {"victim.txt"}), "フルパスではありません（victim.txt）");
-  EXPECT_EQ(delete_items(ctx, {u8(dir / "a.txt"), ""}), "場所が指定されていません");
+  EXPECT_EQ(deleted(ctx, {"victim.txt"}), "フルパスではありません（victim.txt）");
+  EXPECT_EQ(deleted(ctx, {u8(dir / "a.txt"), ""}), "場所が指定されていません");
   EXPECT_EQ(read_bytes(cwd / "victim.txt"), "V");
   EXPECT_EQ(read_bytes(dir / "a.txt"), "A");
   EXPECT_EQ(trashed(), std::vector<std::string>{});

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/methods/files.h"
 #include "common/file_io.h"
 #include "files/delete_permanently.h"
 #include "files/file_ops.h"
@@ -31,6 +32,15 @@ using testing::read_bytes;
 using testing::ScopedEnv;
 using testing::TempDir;
 using testing::write_bytes;
+
+// The answers as the page receives them.
+json pasted(const AppContext& ctx, const std::vector<std::string>& paths, const std::string& dest,
+            const std::string& mode, const std::string& same) {
+  return paste_report_json(paste(ctx, paths, dest, mode, same));
+}
+std::string deleted(const AppContext& ctx, const std::vector<std::string>& paths) {
+  return delete_items(ctx, paths).text;
+}
 
 std::string u8(const fs::path& p) { return path_to_utf8(p); }
 
@@ -166,9 +176,9 @@ TEST_F(FileOpsTrash, CopiesIntoTheirOwnFolderGetNumberedNames) {
     write_bytes(dir / "data.old" / "in.txt", "I");
     const std::vector<std::string> items = {u8(dir / "a.txt"), u8(dir / "data.old")};
 
-    EXPECT_EQ(paste(ctx, items, u8(dir.path()), "copy", same),
+    EXPECT_EQ(pasted(ctx, items, u8(dir.path()), "copy", same),
               (json{{"done", 2}, {"errors", json::array()}}));
-    EXPECT_EQ(paste(ctx, {u8(dir / "a.txt")}, u8(dir.path()), "copy", same)["done"], 1);
+    EXPECT_EQ(pasted(ctx, {u8(dir / "a.txt")}, u8(dir.path()), "copy", same)["done"], 1);
 
     EXPECT_EQ(read_bytes(dir / "a.txt"), "A") << same;
     EXPECT_EQ(read_bytes(dir / "a (2).txt"), "A") << same;
@@ -182,7 +192,7 @@ TEST_F(FileOpsTrash, MoveWithinTheSameFolderDoesNothing) {
   TempDir dir;
   AppContext ctx(dir.path());
   write_bytes(dir / "a.txt", "A");
-  EXPECT_EQ(paste(ctx, {u8(dir / "a.txt")}, u8(dir.path()) + "/", "move", "overwrite"),
+  EXPECT_EQ(pasted(ctx, {u8(dir / "a.txt")}, u8(dir.path()) + "/", "move", "overwrite"),
             (json{{"done", 0}, {"errors", json::array()}}));
   EXPECT_EQ(read_bytes(dir / "a.txt"), "A");
   EXPECT_FALSE(fs::exists(dir / "a (2).txt"));
@@ -202,7 +212,7 @@ TEST_F(FileOpsTrash, AFolderIntoItselfFailsAloneWhileOthersArePasted) {
     fs::create_directories(dir / "folder" / "sub");
     write_bytes(dir / "file.txt", "F");
     const json got =
-        paste(ctx, {u8(dir / "folder"), u8(dir / "file.txt")}, u8(dir / c.dest), c.mode, "rename");
+        pasted(ctx, {u8(dir / "folder"), u8(dir / "file.txt")}, u8(dir / c.dest), c.mode, "rename");
     EXPECT_EQ(got,
               (json{{"done", 1}, {"errors", {"folder: フォルダを自分の中へは入れられません"}}}))
         << c.mode << " " << c.dest;
@@ -230,7 +240,7 @@ TEST_F(FileOpsTrash, OverwritingAFolderMergesAndSendsOnlyReplacedFilesToTheTrash
     write_bytes(dir / "dst/proj/only_dst.txt", "D");
     write_bytes(dir / "dst/proj/deep/same2.txt", "old2");
 
-    EXPECT_EQ(paste(ctx, {u8(dir / "src/proj")}, u8(dir / "dst"), mode, "overwrite"),
+    EXPECT_EQ(pasted(ctx, {u8(dir / "src/proj")}, u8(dir / "dst"), mode, "overwrite"),
               (json{{"done", 1}, {"errors", json::array()}}))
         << mode;
 
@@ -318,7 +328,7 @@ TEST_F(FileOpsTrash, AnOldEntryOfAnotherKindGoesToTheTrashAndTheNewOneTakesItsNa
     make(dir / "src/x", c.new_is_folder, "new");
     make(dir / "dst/x", c.old_is_folder, "old");
 
-    EXPECT_EQ(paste(ctx, {u8(dir / "src/x")}, u8(dir / "dst"), c.mode, "overwrite"),
+    EXPECT_EQ(pasted(ctx, {u8(dir / "src/x")}, u8(dir / "dst"), c.mode, "overwrite"),
               (json{{"done", 1}, {"errors", json::array()}}));
 
     EXPECT_EQ(read_bytes(c.new_is_folder ? dir / "dst/x/inside.txt" : dir / "dst/x"), "new");
@@ -346,8 +356,8 @@ TEST_F(FileOpsTrash, CopiesKeepTimesReadOnlyBitsAndLinks) {
   fs::permissions(dir / "src/ro.txt",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
-  const json got =
-      paste(ctx, {u8(dir / "src/ro.txt"), u8(dir / "src/tree")}, u8(dir / "dst"), "copy", "rename");
+  const json got = pasted(ctx, {u8(dir / "src/ro.txt"), u8(dir / "src/tree")}, u8(dir / "dst"),
+                          "copy", "rename");
   EXPECT_EQ(got, (json{{"done", 2}, {"errors", json::array()}}));
 
   EXPECT_EQ(fs::last_write_time(dir / "dst/ro.txt"), when);
@@ -381,7 +391,7 @@ TEST_F(FileOpsTrash, MoveAcrossFileSystemsCopiesThenRemovesTheSource) {
   fs::last_write_time(src / "single.txt", when);
 
   EXPECT_EQ(
-      paste(ctx, {u8(src / "tree"), u8(src / "single.txt")}, u8(dir.path()), "move", "rename"),
+      pasted(ctx, {u8(src / "tree"), u8(src / "single.txt")}, u8(dir.path()), "move", "rename"),
       (json{{"done", 2}, {"errors", json::array()}}));
   EXPECT_EQ(read_bytes(dir / "tree/inner/f.txt"), "F");
   EXPECT_EQ(read_bytes(dir / "single.txt"), "S");
@@ -397,7 +407,7 @@ TEST_F(FileOpsTrash, DeleteSendsAllToTheTrashAndLogs) {
   fs::create_directory(dir / "folder");
   write_bytes(dir / "folder/in.txt", "I");
 
-  EXPECT_EQ(delete_items(ctx, {u8(dir / "a.txt"), u8(dir / "folder")}), "");
+  EXPECT_EQ(deleted(ctx, {u8(dir / "a.txt"), u8(dir / "folder")}), "");
   EXPECT_FALSE(fs::exists(dir / "a.txt"));
   EXPECT_FALSE(fs::exists(dir / "folder"));
   const auto a = trashed(dir / "a.txt");
@@ -412,7 +422,7 @@ TEST_F(FileOpsTrash, AMissingItemFailsTheDeleteAndSendsNothing) {
   TempDir dir;
   AppContext ctx(dir.path());
   write_bytes(dir / "a.txt", "A");
-  const std::string error = delete_items(ctx, {u8(dir / "a.txt"), u8(dir / "gone.txt")});
+  const std::string error = deleted(ctx, {u8(dir / "a.txt"), u8(dir / "gone.txt")});
   EXPECT_EQ(error.rfind("ごみ箱へ送れませんでした（", 0), 0u) << error;
   EXPECT_EQ(error,
             "ごみ箱へ送れませんでした（項目が見つかりません）\n"
@@ -444,8 +454,8 @@ TEST_F(FileOpsTrash, WhenTheTrashRefusesNothingIsPlacedOrLost) {
   json got;
   {
     BlockedTrash blocked;
-    got = paste(ctx, {u8(dir / "src/proj"), u8(dir / "src/file.txt"), u8(dir / "src/fresh.txt")},
-                u8(dir / "dst"), "move", "overwrite");
+    got = pasted(ctx, {u8(dir / "src/proj"), u8(dir / "src/file.txt"), u8(dir / "src/fresh.txt")},
+                 u8(dir / "dst"), "move", "overwrite");
   }
   EXPECT_EQ(got["done"], 1);
   ASSERT_EQ(got["errors"].size(), 2u) << got;
@@ -481,7 +491,7 @@ TEST_F(FileOpsTrash, DeleteWhereThereIsNoTrashSaysSoKeepsTheItemsAndTheyCanThenG
     std::vector<std::string> paths;
     for (const std::string& n : names) paths.push_back(u8(place / n));
 
-    EXPECT_EQ(delete_items(ctx, paths), NO_TRASH);
+    EXPECT_EQ(deleted(ctx, paths), NO_TRASH);
     EXPECT_EQ(read_bytes(place / "a.txt"), "A");
     EXPECT_EQ(read_bytes(place / "folder/in.txt"), "I");
     EXPECT_FALSE(trashed(place / "a.txt"));
@@ -509,7 +519,7 @@ TEST_F(FileOpsTrash, AMultiItemDeleteThatFailsPartWayNamesWhatWentAndWhatStayed)
   const std::vector<std::string> paths = {u8(dir / "a.txt"), u8(place / "b.txt"),
                                           u8(dir / "c.txt")};
 
-  EXPECT_EQ(delete_items(ctx, paths),
+  EXPECT_EQ(deleted(ctx, paths),
             NO_TRASH + "\nごみ箱へ送った項目：a.txt、c.txt\n送れなかった項目：b.txt");
   EXPECT_TRUE(trashed(dir / "a.txt"));
   EXPECT_TRUE(trashed(dir / "c.txt"));
@@ -544,7 +554,7 @@ TEST_F(FileOpsTrash, OverwritingWhereThereIsNoTrashFailsTheItemBeforeAnythingIsP
     AppContext ctx(dir.path());
     write_bytes(dir / "x.txt", "new");
     write_bytes(place / "x.txt", "old");
-    EXPECT_EQ(paste(ctx, {u8(dir / "x.txt")}, u8(place.path()), mode, "overwrite"),
+    EXPECT_EQ(pasted(ctx, {u8(dir / "x.txt")}, u8(place.path()), mode, "overwrite"),
               (json{{"done", 0}, {"errors", {"x.txt: " + NO_TRASH}}}));
     EXPECT_EQ(read_bytes(place / "x.txt"), "old");
     EXPECT_EQ(read_bytes(dir / "x.txt"), "new");

@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <mutex>
+#include <optional>
 #include <thread>
 
+#include "app/methods/files.h"
 #include "common/json.h"
 #include "files/folder_size.h"
 #include "files/listing.h"
@@ -26,13 +27,16 @@ using testing::write_bytes;
 struct Program {
   TempDir dir;
   AppContext ctx{dir.path()};
-  std::mutex lock;
   PendingReads pending;
 
   Program() {
     write_bytes(dir / "zelmo_app.ini", "[behavior]\ntimeout_sec = 1\nsize_timeout_sec = 1\n");
   }
-  json list(const fs::path& p) { return list_dir(ctx, lock, pending, p.string(), nullptr); }
+  // The answers as the page receives them.
+  json list(const fs::path& p) {
+    return listing_json(list_dir(ctx, pending, p.string(), std::nullopt));
+  }
+  json folder_size(const fs::path& p) { return folder_size_json(get_folder_size(ctx, p.string())); }
   std::string log() const {
     auto p = dir / "zelmo_app.log";
     return fs::exists(p) ? testing::read_bytes(p) : std::string();
@@ -84,7 +88,7 @@ TEST(ListingHang, TimesOutThenReportsStillThenReadsAgainAfterRelease) {
 TEST(ListingHang, FolderSizeAnswersPartialWhenAFolderHangs) {
   SKIP_WITHOUT_FUSE(mount);
   Program p;
-  json r = get_folder_size(p.ctx, (mount / "slow").string());
+  json r = p.folder_size(mount / "slow");
   EXPECT_EQ(r["partial"], true) << r.dump();
   EXPECT_EQ(r["files"], 0);
   EXPECT_EQ(r["errors"], 0);
@@ -95,7 +99,7 @@ TEST(ListingHang, FolderSizeStopsBetweenFoldersAtTheDeadline) {
   SKIP_WITHOUT_FUSE(mount);
   Program p;
   // An endless chain of slow folders: only the deadline ends the count.
-  json r = get_folder_size(p.ctx, (mount / "drip").string());
+  json r = p.folder_size(mount / "drip");
   EXPECT_EQ(r["partial"], true) << r.dump();
   EXPECT_GE(r["dirs"].get<int>(), 1) << r.dump();
   EXPECT_EQ(r["files"], r["dirs"]) << "each folder holds one file and one folder";

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/methods/open.h"
 #include "common/file_io.h"
 #include "files/editor.h"
-#include "app/methods/open.h"
 #include "files/pilmo.h"
 #include "files/shell_open.h"
 #include "files/terminal.h"
@@ -120,7 +120,7 @@ TEST_F(OpenItems, OpenItemExpandsThePathFirst) {
   write_bytes(root() / "work/a.txt", "x\n");
   ScopedEnv var("ZELMO_WORK", u8(root() / "work"));
   Bridge bridge;
-  add_open_methods(bridge, ctx());
+  register_open_methods(bridge, ctx());
   const CallOutcome out = bridge.call("open_item", json::array({"\"%ZELMO_WORK%/a.txt\""}));
   EXPECT_EQ(out.value, "");
   const auto got = calls(1);
@@ -274,7 +274,7 @@ TEST_F(OpenItems, TerminalStartsInTheFolderWithoutItsNameAsCommandText) {
 
 TEST_F(OpenItems, BridgeMethodsAnswerMessagesAndSurviveBadArguments) {
   Bridge bridge;
-  add_open_methods(bridge, ctx());
+  register_open_methods(bridge, ctx());
   for (const char* name :
        {"open_item", "open_in_editor", "open_pilmo", "run_tool", "reveal_terminal", "open_ini"})
     EXPECT_TRUE(bridge.has(name)) << name;

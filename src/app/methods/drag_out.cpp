@@ -1,5 +1,7 @@
 #include "app/methods/drag_out.h"
 
+#include "web/bind.h"
+
 namespace zelmo {
 
 std::string drag_out(const AppContext& ctx, WebWindow* window,
@@ -29,10 +31,10 @@ std::string drag_out(const AppContext& ctx, WebWindow* window,
 
 void register_drag_out(Bridge& bridge, const AppContext& ctx, std::function<WebWindow*()> window,
                        DragRecord& record, SecondsClock clock) {
-  bridge.add("drag_out",
-             [&ctx, window = std::move(window), &record, clock = std::move(clock)](const json& a) {
-               return json(drag_out(ctx, window(), arg_strings(a, 0), record, clock));
-             });
+  bridge.add("drag_out", bind_method([&ctx, window = std::move(window), &record,
+                                      clock = std::move(clock)](std::vector<std::string> paths) {
+               return drag_out(ctx, window(), paths, record, clock);
+             }));
 }
 
 }  // namespace zelmo

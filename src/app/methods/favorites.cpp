@@ -1,6 +1,7 @@
 #include "app/methods/favorites.h"
 
 #include "config/ini_writers.h"
+#include "web/bind.h"
 
 namespace zelmo {
 namespace {
@@ -32,6 +33,21 @@ json rename_favorite(const AppContext& ctx, long long idx, const std::string& pa
 
 json remove_favorite(const AppContext& ctx, long long idx, const std::string& path) {
   return answer(ctx, edit_favorite_in_ini(ctx, idx, path, std::nullopt));
+}
+
+void register_favorite_methods(Bridge& bridge, const AppContext& ctx) {
+  bridge.add("add_favorite", bind_method([ctx](std::string name, std::string path) {
+               return add_favorite(ctx, name, path);
+             }));
+  // Without an index the row is found by its path alone.
+  bridge.add("rename_favorite",
+             bind_method([ctx](long long idx, std::string path,
+                               std::string name) { return rename_favorite(ctx, idx, path, name); },
+                         -1LL, "", ""));
+  bridge.add("remove_favorite",
+             bind_method(
+                 [ctx](long long idx, std::string path) { return remove_favorite(ctx, idx, path); },
+                 -1LL, ""));
 }
 
 }  // namespace zelmo

@@ -6,6 +6,7 @@
 #include "files/shell_open.h"
 #include "files/terminal.h"
 #include "files/tools.h"
+#include "web/bind.h"
 
 namespace zelmo {
 
@@ -13,20 +14,21 @@ std::string open_item(const AppContext& ctx, const std::string& path) {
   return shell_open(expand(ctx, path));
 }
 
-void add_open_methods(Bridge& bridge, const AppContext& ctx) {
+void register_open_methods(Bridge& bridge, const AppContext& ctx) {
   // Each method holds its own copy of the context: calls may outlive anything
   // the caller keeps.
-  bridge.add("open_item", [ctx](const json& a) { return json(open_item(ctx, arg_string(a, 0))); });
-  bridge.add("open_in_editor",
-             [ctx](const json& a) { return json(open_in_editor(ctx, arg_strings(a, 0))); });
+  bridge.add("open_item", bind_method([ctx](std::string path) { return open_item(ctx, path); }));
+  bridge.add("open_in_editor", bind_method([ctx](std::vector<std::string> paths) {
+               return open_in_editor(ctx, paths);
+             }));
   bridge.add("open_pilmo",
-             [ctx](const json& a) { return json(open_pilmo(ctx, arg_string(a, 0))); });
-  bridge.add("run_tool", [ctx](const json& a) {
-    return json(run_tool(ctx, arg_int(a, 0, -1), arg_strings(a, 1), arg_string(a, 2)));
-  });
-  bridge.add("reveal_terminal",
-             [](const json& a) { return json(reveal_terminal(arg_string(a, 0))); });
-  bridge.add("open_ini", [ctx](const json&) { return json(open_ini(ctx)); });
+             bind_method([ctx](std::string folder) { return open_pilmo(ctx, folder); }));
+  bridge.add("run_tool",
+             bind_method([ctx](long long index, std::vector<std::string> paths,
+                               std::string folder) { return run_tool(ctx, index, paths, folder); },
+                         -1LL, std::vector<std::string>{}, ""));
+  bridge.add("reveal_terminal", bind_method(reveal_terminal));
+  bridge.add("open_ini", bind_method([ctx] { return open_ini(ctx); }));
 }
 
 }  // namespace zelmo

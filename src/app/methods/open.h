@@ -14,6 +14,6 @@ namespace zelmo {
 // associated program (shell_open).
 std::string open_item(const AppContext& ctx, const std::string& path);
 
-void add_open_methods(Bridge& bridge, const AppContext& ctx);
+void register_open_methods(Bridge& bridge, const AppContext& ctx);
 
 }  // namespace zelmo

@@ -1,0 +1,269 @@
+// The file-list methods' answers: the page's record of an entry under every
+// attribute combination that matters, and real folders read through the
+// list_dir method (hidden entries, links, the error records).
+#include "app/methods/files.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "support/temp_dir.h"
+
+namespace zelmo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+using testing::write_bytes;
+
+DirEntry entry(const char* name, std::uint32_t attributes, bool is_dir = false,
+               std::uint64_t size = 10, bool ok = true) {
+  DirEntry e;
+  e.name = name;
+  e.attributes = attributes;
+  e.is_dir = is_dir;
+  e.size = size;
+  e.ok = ok;
+  e.mtime = 1700000000.25;
+  return e;
+}
+
+TEST(ItemRecord, AttributeCombinations) {
+  struct Case {
+    DirEntry e;
+    json want;  // without the name
+  };
+  const json null = nullptr, time = 1700000000.25;
+  auto rec = [&](bool dir, json size, json mtime, bool cloud, bool pinned, bool hidden) {
+    return json{{"dir", dir},     {"size", size},     {"mtime", mtime},
+                {"cloud", cloud}, {"pinned", pinned}, {"hidden", hidden}};
+  };
+  const Case cases[] = {
+      {entry("plain.txt", 0x20), rec(false, 10, time, false, false, false)},
+      {entry("folder", 0x10, true, 4096), rec(true, null, time, false, false, false)},
+      {entry("online-only.docx", FA_RECALL_ON_DATA_ACCESS | 0x20, false, 5000),
+       rec(false, 5000, time, true, false, false)},
+      {entry("offline.bin", FA_OFFLINE), rec(false, 10, time, true, false, false)},
+      {entry("recall-open", FA_RECALL_ON_OPEN), rec(false, 10, time, true, false, false)},
+      {entry("pinned.xlsx", FA_PINNED | FA_RECALL_ON_DATA_ACCESS | FA_RECALL_ON_OPEN),
+       rec(false, 10, time, false, true, false)},
+      {entry("pinned-local", FA_PINNED), rec(false, 10, time, false, true, false)},
+      {entry("desktop.ini", FA_HIDDEN | FA_SYSTEM), rec(false, 10, time, false, false, true)},
+      {entry("system-only", FA_SYSTEM), rec(false, 10, time, false, false, false)},
+      {entry("unreadable", 0, false, 0, false), rec(false, null, null, false, false, false)},
+      {entry("unreadable-dir", 0, true, 0, false), rec(true, null, null, false, false, false)},
+      {entry("cloud-folder", 0x10 | FA_REPARSE_POINT | FA_RECALL_ON_OPEN, true),
+       rec(true, null, time, true, false, false)},
+  };
+  for (const Case& c : cases) {
+    json want = {{"name", c.e.name}};
+    want.update(c.want);
+    EXPECT_EQ(item_record(c.e), want) << c.e.name;
+  }
+}
+
+TEST(ItemRecords, HiddenEntriesOnlyWhenWanted) {
+  const std::vector<DirEntry> entries = {
+      entry("a.txt", 0),
+      entry("desktop.ini", FA_HIDDEN | FA_SYSTEM),
+      entry("system-only", FA_SYSTEM),
+      entry("hidden-only", FA_HIDDEN),
+      entry(".profile", 0),
+  };
+  auto names = [](const json& items) {
+    std::vector<std::string> out;
+    for (const json& i : items) out.push_back(i["name"]);
+    return out;
+  };
+  // The records of the shown entries, as list_dir answers them.
+  auto item_records = [](const std::vector<DirEntry>& all, PathStyle style, bool show_hidden) {
+    json items = json::array();
+    for (const DirEntry& e : shown_entries(all, style, show_hidden))
+      items.push_back(item_record(e));
+    return items;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(names(item_records(entries, PathStyle::windows, false)), (V{"a.txt", ".profile"}));
+  EXPECT_EQ(names(item_records(entries, PathStyle::posix, false)), (V{"a.txt"}));
+  const json all = item_records(entries, PathStyle::windows, true);
+  EXPECT_EQ(names(all), (V{"a.txt", "desktop.ini", "system-only", "hidden-only", ".profile"}));
+  EXPECT_EQ(all[2]["hidden"], false);  // system-only: shown when wanted, not marked hidden
+  EXPECT_EQ(all[3]["hidden"], true);
+}
+
+struct Fixture {
+  TempDir prog;
+  TempDir data;
+  AppContext ctx{prog.path()};
+  Bridge bridge;
+
+  Fixture() { register_file_methods(bridge, ctx, std::make_shared<PendingReads>()); }
+  void settings(std::string_view text) { write_bytes(prog / "zelmo_app.ini", text); }
+  // The page's call list_dir(path, show_hidden).
+  json list(const std::string& path, const json& show_hidden = nullptr) {
+    const CallOutcome out = bridge.call("list_dir", json::array({path, show_hidden}));
+    EXPECT_EQ(out.kind, CallOutcome::Kind::ok) << out.error;
+    return out.value;
+  }
+  std::string log() const {
+    auto p = prog / "zelmo_app.log";
+    return fs::exists(p) ? testing::read_bytes(p) : std::string();
+  }
+};
+
+std::map<std::string, json> by_name(const json& items) {
+  std::map<std::string, json> out;
+  for (const json& i : items) out[i["name"]] = i;
+  return out;
+}
+
+TEST(ListDir, RealFolderWithHiddenFilesAndLinks) {
+  Fixture f;
+  const fs::path d = f.data.path();
+  write_bytes(d / "data.bin", std::string(1234, 'x'));
+  write_bytes(d / ".dotfile", "x");
+  fs::create_directory(d / "sub");
+  fs::create_directory(d / ".hidden-dir");
+  fs::create_directory_symlink(d / "sub", d / "link-to-sub");
+  fs::create_symlink(d / "nowhere", d / "dangling");
+  const timespec times[2] = {{1700000000, 500000000}, {1700000000, 500000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (d / "data.bin").c_str(), times, 0), 0);
+
+  json r = f.list(d.string() + "/");
+  ASSERT_FALSE(r.contains("error")) << r.dump();
+  EXPECT_EQ(r["path"], d.string());
+  EXPECT_EQ(r["parent"], d.parent_path().string());
+  EXPECT_TRUE(r["ms"].is_number_integer());
+  auto items = by_name(r["items"]);
+  ASSERT_EQ(items.size(), 4u) << r.dump();
+  EXPECT_EQ(items["data.bin"]["size"], 1234);
+  EXPECT_EQ(items["data.bin"]["mtime"], 1700000000.5);
+  EXPECT_EQ(items["data.bin"]["dir"], false);
+  EXPECT_EQ(items["sub"]["dir"], true);
+  EXPECT_TRUE(items["sub"]["size"].is_null());
+  // A link is shown as itself, never followed (not even to a folder).
+  EXPECT_EQ(items["link-to-sub"]["dir"], false);
+  EXPECT_EQ(items["link-to-sub"]["size"], (d / "sub").string().size());
+  EXPECT_EQ(items["dangling"]["dir"], false);
+
+  EXPECT_EQ(by_name(f.list(d.string(), true)["items"]).size(), 6u);
+  f.settings("[behavior]\nshow_hidden = true\n");
+  EXPECT_EQ(by_name(f.list(d.string())["items"]).size(), 6u);
+  EXPECT_EQ(by_name(f.list(d.string(), false)["items"]).size(), 4u);
+  EXPECT_EQ(f.log(), "");
+}
+
+TEST(ListDir, RootHasNoParentAndEmptyPathIsRefused) {
+  Fixture f;
+  json root = f.list("/");
+  EXPECT_EQ(root["path"], "/");
+  EXPECT_EQ(root["parent"], "");
+  for (const char* empty : {"", "  ", "\"\""}) {
+    EXPECT_EQ(f.list(empty), (json{{"error", "フォルダを指定してください"}})) << empty;
+  }
+}
+
+TEST(ListDir, UnreadableFoldersGiveAnErrorRecordWithoutLogging) {
+  Fixture f;
+  write_bytes(f.data / "file.txt", "x");
+  struct Case {
+    fs::path path;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {f.data / "missing", "見つかりません: "},
+      {f.data / "missing" / "deeper", "見つかりません: "},
+      {f.data / "file.txt", "フォルダではありません: "},
+  };
+  for (const Case& c : cases) {
+    json r = f.list(c.path.string());
+    ASSERT_EQ(r.size(), 2u) << r.dump();
+    EXPECT_EQ(r["path"], c.path.string());
+    const std::string error = r["error"];
+    EXPECT_EQ(error.rfind(c.kind, 0), 0u) << error;
+    EXPECT_GT(error.size(), std::string(c.kind).size()) << "system text missing";
+  }
+  EXPECT_EQ(f.log(), "");
+}
+
+// Root passes every permission check, so the read runs as "nobody" in a forked
+// child, where the test folder (root's, mode 0700) is closed.
+TEST(ListDir, NoPermissionIsAccessDenied) {
+  Fixture f;
+  fs::create_directory(f.data / "closed");
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
+    } else {
+      fs::permissions(f.data.path(), fs::perms::none);
+    }
+    // The settings are out of reach now too; defaults apply.
+    json r = f.list((f.data / "closed").string());
+    const std::string error = r.value("error", "");
+    _exit(error.rfind("アクセスが拒否されました: ", 0) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not access denied, 3: cannot drop rights";
+  fs::permissions(f.data.path(), fs::perms::owner_all);
+}
+
+// The answers of the other file methods, as the page receives them, for calls
+// with and without the optional arguments.
+TEST(FileMethods, AnswersAsThePageReceivesThem) {
+  Fixture f;
+  const fs::path d = f.data.path();
+  write_bytes(d / "a.txt", "abc");
+  fs::create_directory(d / "dest");
+  write_bytes(d / "dest" / "a.txt", "old");
+  const std::string a = (d / "a.txt").string(), dest = (d / "dest").string();
+  struct Case {
+    const char* method;
+    json args;
+    json answer;
+  };
+  const Case cases[] = {
+      {"paste_conflicts", json::array({json::array({a}), dest, "copy"}), json::array({"a.txt"})},
+      {"paste_conflicts", json::array({json::array({a}), d.string()}), json::array()},
+      // Copy and numbered names when the page leaves them out.
+      {"paste", json::array({json::array({a}), dest}),
+       json{{"done", 1}, {"errors", json::array()}}},
+      {"paste", json::array({json::array({"a.txt"}), dest, "move", "overwrite"}),
+       json{{"done", 0}, {"errors", json::array({"a.txt: フルパスではありません（a.txt）"})}}},
+      {"make_folder", json::array({d.string(), "new"}), ""},
+      {"make_folder", json::array({d.string(), "a:b"}), BAD_NAME_MESSAGE},
+      {"rename", json::array({(d / "new").string(), "renamed"}), ""},
+      {"delete", json::array({json::array({"a.txt"})}), "フルパスではありません（a.txt）"},
+  };
+  for (const Case& c : cases) {
+    const CallOutcome out = f.bridge.call(c.method, c.args);
+    ASSERT_EQ(out.kind, CallOutcome::Kind::ok) << c.method << c.args.dump() << ": " << out.error;
+    EXPECT_EQ(out.value, c.answer) << c.method << c.args.dump();
+  }
+  EXPECT_EQ(testing::read_bytes(d / "dest" / "a (2).txt"), "abc");
+  EXPECT_TRUE(fs::is_directory(d / "renamed"));
+
+  const CallOutcome size = f.bridge.call("get_folder_size", json::array({dest}));
+  ASSERT_EQ(size.kind, CallOutcome::Kind::ok) << size.error;
+  json counts = size.value;
+  ASSERT_TRUE(counts["sec"].is_number()) << counts.dump();
+  counts.erase("sec");
+  EXPECT_EQ(counts, (json{{"size", 6},
+                          {"files", 2},
+                          {"dirs", 0},
+                          {"cloud", 0},
+                          {"errors", 0},
+                          {"partial", false}}));
+}
+
+}  // namespace
+}  // namespace zelmo
