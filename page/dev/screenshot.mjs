@@ -338,8 +338,13 @@ try {
             postMessage(text) {
               const m = JSON.parse(text);
               setTimeout(() => {
-                if (m.method in answers) window.zelmo._settle(m.id, true, answers[m.method]);
-                else window.zelmo._settle(m.id, false, `unknown method: ${m.method}`);
+                if (m.method in answers) window.zelmo._settle({ id: m.id, ok: true, value: answers[m.method] });
+                else
+                  window.zelmo._settle({
+                    id: m.id,
+                    ok: false,
+                    error: { kind: 'unknown_method', text: `unknown method: ${m.method}` },
+                  });
               }, 20);
             },
           },

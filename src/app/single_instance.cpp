@@ -99,7 +99,7 @@ void watch_requests(const AppContext& ctx, WebWindow& window, std::string first,
   }
   setup_drop_in(ctx, window);
   auto open_tab = [&](const std::string& path) {
-    if (!window.eval(page_call("qxOpen", json::array({path}))))
+    if (!window.call_page("qxOpen", json::array({path})))
       ctx.log("[second] タブを足せません: 画面に届きません");
   };
   if (!first.empty()) open_tab(first);

@@ -48,7 +48,7 @@ CallOutcome invoke(const Bridge::Method& method, const json& args) {
 
 CallOutcome unknown_method(std::string_view name) {
   CallOutcome out;
-  out.kind = CallOutcome::Kind::unknown;
+  out.kind = CallOutcome::Kind::unknown_method;
   out.error = "そのような操作はありません: " + std::string(name);
   return out;
 }
@@ -141,16 +141,5 @@ std::vector<std::string> arg_strings(const json& args, size_t i) {
 }
 
 json arg_json(const json& args, size_t i) { return at(args, i); }
-
-std::string page_call(std::string_view function, const json& args) {
-  std::string out(function);
-  out.push_back('(');
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (i) out.push_back(',');
-    out += args[i].dump(-1, ' ', true, json::error_handler_t::replace);
-  }
-  out.push_back(')');
-  return out;
-}
 
 }  // namespace zelmo

@@ -27,9 +27,15 @@ class BadArguments : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
-// The outcome of one call.
+// The outcome of one call: a value, or a failure of one kind with its text.
+// web/protocol.h states it to the page.
 struct CallOutcome {
-  enum class Kind { ok, failed, unknown, bad_arguments };
+  enum class Kind {
+    ok,
+    unknown_method,  // no method of that name (or one never offered)
+    bad_arguments,   // wrong count or type, or a request that is no JSON
+    failed,          // the method raised
+  };
   Kind kind = Kind::ok;
   json value;         // the answer when ok
   std::string error;  // the failure's text when not ok
@@ -67,9 +73,5 @@ bool arg_bool(const json& args, size_t i, bool fallback = false);
 std::vector<std::string> arg_strings(const json& args, size_t i);
 // The raw value (null when left out).
 json arg_json(const json& args, size_t i);
-
-// One line of script calling a page function: name(arg, ...), the arguments
-// as JSON with every non-ASCII character written as a \u escape.
-std::string page_call(std::string_view function, const json& args);
 
 }  // namespace zelmo

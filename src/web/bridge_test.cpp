@@ -88,11 +88,11 @@ TEST(Bridge, UnknownAndUnderscoreNamesAreRefused) {
   EXPECT_THROW(b.add("", [](const json&) { return json(); }), std::invalid_argument);
   for (const char* name : {"_on_ui", "nothing", "", "greet2", "GREET"}) {
     EXPECT_FALSE(b.has(name));
-    EXPECT_EQ(b.call(name, json::array()).kind, CallOutcome::Kind::unknown) << name;
+    EXPECT_EQ(b.call(name, json::array()).kind, CallOutcome::Kind::unknown_method) << name;
   }
   std::promise<CallOutcome> p;
   b.call_async("_window", json::array(), [&](CallOutcome o) { p.set_value(std::move(o)); });
-  EXPECT_EQ(p.get_future().get().kind, CallOutcome::Kind::unknown);
+  EXPECT_EQ(p.get_future().get().kind, CallOutcome::Kind::unknown_method);
 }
 
 TEST(Bridge, ABlockedCallDoesNotDelayAnother) {
@@ -120,16 +120,6 @@ TEST(Bridge, ABlockedCallDoesNotDelayAnother) {
   }
   cv.notify_all();
   EXPECT_EQ(hung_future.get().value, "released");
-}
-
-TEST(PageCall, ArgumentsAsJsonWithNonAsciiEscaped) {
-  EXPECT_EQ(page_call("qxOpen", json::array({"C:\\Users\\太郎"})),
-            "qxOpen(\"C:\\\\Users\\\\\\u592a\\u90ce\")");
-  EXPECT_EQ(page_call("qxOpen", json::array({""})), "qxOpen(\"\")");
-  EXPECT_EQ(page_call("qxDropIn", json::array({json::array({"/a\"b", "/😀"}), true})),
-            "qxDropIn([\"/a\\\"b\",\"/\\ud83d\\ude00\"],true)");
-  // A name that is not valid UTF-8 still gives one well-formed line.
-  EXPECT_EQ(page_call("qxOpen", json::array({std::string("/x\xff")})), "qxOpen(\"/x\\ufffd\")");
 }
 
 }  // namespace

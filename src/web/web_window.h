@@ -7,9 +7,10 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "common/json.h"
 
 namespace zelmo {
 
@@ -22,9 +23,10 @@ class WebWindow {
  public:
   virtual ~WebWindow() = default;
 
-  // Evaluates one line of script in the page. Returns at once; the script
-  // runs on the window's thread. False when it could not be delivered.
-  virtual bool eval(const std::string& script) = 0;
+  // Calls the page's function `name` with the JSON arguments `args` (an
+  // array). Returns at once; the call reaches the page later, in the order
+  // of these calls. False when it could not be delivered.
+  virtual bool call_page(const std::string& name, const json& args) = 0;
 
   // Waits until the page has loaded, at most `seconds`. False on time-out.
   virtual bool wait_loaded(double seconds) = 0;
@@ -48,16 +50,6 @@ class WebWindow {
   // Posts work to the window's thread without waiting. False when there is
   // no such thread (no display), in which case `fn` does not run.
   virtual bool post(std::function<void()> fn) = 0;
-
-  // Native dialogs owned by the window; they block the calling thread (never
-  // the window's thread) until the user answers. Nothing when cancelled or
-  // when no dialog can be shown.
-  virtual std::optional<std::vector<std::string>> save_dialog(
-      const std::string& folder, const std::string& file_name,
-      const std::vector<FileFilter>& filters) = 0;
-  virtual std::optional<std::vector<std::string>> open_dialog(
-      bool multiple, const std::vector<FileFilter>& filters) = 0;
-  virtual std::optional<std::string> folder_dialog(const std::string& initial) = 0;
 
   // Restores a minimised window and brings it to the front. Answers "" or the
   // failure's text.

@@ -50,7 +50,7 @@ class DragOut : public ::testing::Test {
     session.on_ui([&] { gtk_window_move(GTK_WINDOW((*window)->widget()), 0, 0); });
     ASSERT_TRUE((*window)->wait_loaded(60)) << setup.log();
     setup_drop_in(setup.ctx, **window, record);
-    (*window)->eval("const FILES = " + json(files).dump() + ";" + DRAG_PAGE_SCRIPT);
+    (*window)->run_script("const FILES = " + json(files).dump() + ";" + DRAG_PAGE_SCRIPT);
     ASSERT_TRUE(setup.reports->wait("armed")) << setup.log();
   }
 
@@ -89,7 +89,7 @@ TEST_F(DragOut, DroppedBackOnItsOwnWindowIsInner) {
   EXPECT_NE(log.find("[drop_in] 3 個（アプリ内）"), std::string::npos) << log;
 
   // Other programs only understand full paths.
-  (*window)->eval("settleTo('relative', zelmo.call('drag_out', ['報告書.xlsx']))");
+  (*window)->run_script("settleTo('relative', zelmo.call('drag_out', ['報告書.xlsx']))");
   EXPECT_EQ(
       setup.reports->wait("relative"),
       (json{{"ok", true},

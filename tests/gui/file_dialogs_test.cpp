@@ -57,8 +57,8 @@ class FileDialogs : public ::testing::Test {
 TEST_F(FileDialogs, SaveStartsWithTheProposalAndAnswersThePath) {
   TempDir folder;
   auto answer = std::async(std::launch::async, [&] {
-    return window->save_dialog(folder.path().string(), "報告書.xlsx",
-                               {{"Excel ブック", {"*.xlsx"}}});
+    return session.ui().save_dialog(folder.path().string(), "報告書.xlsx",
+                                    {{"Excel ブック", {"*.xlsx"}}});
   });
   GtkWidget* dialog = wait_for_chooser("保存");
   ASSERT_TRUE(dialog);
@@ -101,7 +101,7 @@ TEST_F(FileDialogs, OpenAnswersEveryChosenFileAndCancelAnswersNothing) {
   for (const char* name : {"a.txt", "ゼ.txt"}) write_bytes(folder / name, "x");
   std::vector<std::string> chosen = {(folder / "a.txt").string(), (folder / "ゼ.txt").string()};
 
-  auto answer = std::async(std::launch::async, [&] { return window->open_dialog(true, {}); });
+  auto answer = std::async(std::launch::async, [&] { return session.ui().open_dialog(true, {}); });
   GtkWidget* dialog = wait_for_chooser("開く");
   ASSERT_TRUE(dialog);
   session.on_ui([&] {
@@ -125,7 +125,8 @@ TEST_F(FileDialogs, OpenAnswersEveryChosenFileAndCancelAnswersNothing) {
   std::sort(got->begin(), got->end());
   EXPECT_EQ(*got, chosen);
 
-  auto cancelled = std::async(std::launch::async, [&] { return window->open_dialog(false, {}); });
+  auto cancelled =
+      std::async(std::launch::async, [&] { return session.ui().open_dialog(false, {}); });
   dialog = wait_for_chooser("開く");
   ASSERT_TRUE(dialog);
   press(dialog, GTK_RESPONSE_CANCEL);
@@ -134,8 +135,8 @@ TEST_F(FileDialogs, OpenAnswersEveryChosenFileAndCancelAnswersNothing) {
 
 TEST_F(FileDialogs, FolderStartsAtTheInitialFolderAndAnswersIt) {
   TempDir folder;
-  auto answer =
-      std::async(std::launch::async, [&] { return window->folder_dialog(folder.path().string()); });
+  auto answer = std::async(std::launch::async,
+                           [&] { return session.ui().folder_dialog(folder.path().string()); });
   GtkWidget* dialog = wait_for_chooser("フォルダを選択");
   ASSERT_TRUE(dialog);
   press(dialog, GTK_RESPONSE_ACCEPT);
@@ -144,7 +145,7 @@ TEST_F(FileDialogs, FolderStartsAtTheInitialFolderAndAnswersIt) {
 
 TEST_F(FileDialogs, AskedOnTheUiThreadTheyAnswerNothingInsteadOfHanging) {
   std::optional<std::string> got = "unchanged";
-  session.on_ui([&] { got = window->folder_dialog("/tmp"); });
+  session.on_ui([&] { got = session.ui().folder_dialog("/tmp"); });
   EXPECT_EQ(got, std::nullopt);
 }
 

@@ -52,7 +52,7 @@ TEST(FileDrop, OnlyFilesFromOtherProgramsReachTheHandler) {
   ASSERT_TRUE(window->wait_loaded(60)) << setup.log();
 
   // A drag inside the page that carries a file URI of its own.
-  window->eval(R"(
+  window->run_script(R"(
       const box = document.getElementById('box');
       box.draggable = true;
       box.addEventListener('dragstart', e => e.dataTransfer.setData('text/uri-list', 'file:///tmp/inside.txt'));
@@ -74,7 +74,7 @@ TEST(FileDrop, OnlyFilesFromOtherProgramsReachTheHandler) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], (std::vector<std::string>{"/tmp/a b.txt", "/tmp/ゼルモ.txt"}));
 
-  window->eval("report('where', location.href)");
+  window->run_script("report('where', location.href)");
   EXPECT_EQ(setup.reports->wait("where"), json(window->page_uri()));
 }
 

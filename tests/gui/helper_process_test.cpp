@@ -208,10 +208,10 @@ int storage_run() {
     if (!window.wait_loaded(60)) _exit(3);
     if (writing) {
       json text = env_or("ZELMO_GUI_SET");
-      window.eval("localStorage.setItem('zelmo-test', " + text.dump() +
-                  "); report('stored', localStorage.getItem('zelmo-test'))");
+      window.run_script("localStorage.setItem('zelmo-test', " + text.dump() +
+                        "); report('stored', localStorage.getItem('zelmo-test'))");
     } else {
-      window.eval("report('read', localStorage.getItem('zelmo-test'))");
+      window.run_script("report('read', localStorage.getItem('zelmo-test'))");
     }
   }).detach();
   ui->run();

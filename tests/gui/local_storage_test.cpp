@@ -11,7 +11,7 @@ namespace {
 json read_item(PageSetup& setup, const std::filesystem::path& storage, const std::string& label) {
   TestWindow window(setup, "ゼルモ", storage);
   EXPECT_TRUE(window->wait_loaded(60)) << setup.log();
-  window->eval("report('" + label + "', localStorage.getItem('zelmo-test'))");
+  window->run_script("report('" + label + "', localStorage.getItem('zelmo-test'))");
   return setup.reports->wait(label).value_or("no report");
 }
 
@@ -21,7 +21,7 @@ TEST(LocalStorage, SurvivesTheWindowInItsOwnFolderOnly) {
   {
     TestWindow first(setup, "ゼルモ", storage.path());
     ASSERT_TRUE(first->wait_loaded(60)) << setup.log();
-    first->eval(
+    first->run_script(
         "localStorage.setItem('zelmo-test', 'ゼルモ-1'); report('stored', "
         "localStorage.getItem('zelmo-test'))");
     ASSERT_EQ(setup.reports->wait("stored"), json("ゼルモ-1"));

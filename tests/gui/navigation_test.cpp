@@ -47,10 +47,10 @@ TEST(Navigation, WebLinksGoToTheBrowserAndThePageStays) {
       {"window.open('http://example.invalid/popup')", "http://example.invalid/popup"},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(window->eval(c.script));
+    ASSERT_TRUE(window->run_script(c.script));
     EXPECT_TRUE(links->wait(c.uri)) << c.script;
   }
-  window->eval("report('where', location.href)");
+  window->run_script("report('where', location.href)");
   EXPECT_EQ(setup.reports->wait("where"), json(window->page_uri()));
 }
 
@@ -72,16 +72,17 @@ TEST(Navigation, OtherAddressesAreRefused) {
   int n = 0;
   for (const char* script : refused) {
     std::string marker = "https://example.invalid/after-" + std::to_string(n++);
-    ASSERT_TRUE(window->eval(script));
-    ASSERT_TRUE(window->eval("setTimeout(() => { location.href = '" + marker + "'; }, 0)"));
+    ASSERT_TRUE(window->run_script(script));
+    ASSERT_TRUE(window->run_script("setTimeout(() => { location.href = '" + marker + "'; }, 0)"));
     EXPECT_TRUE(links->wait(marker)) << script;
   }
-  window->eval("report('where', location.href)");
+  window->run_script("report('where', location.href)");
   EXPECT_EQ(setup.reports->wait("where"), json(window->page_uri()));
   std::string uri;
   GuiSession::get().on_ui([&] { uri = webkit_web_view_get_uri(window->view()); });
   EXPECT_EQ(uri, window->page_uri());
-  EXPECT_NE(setup.log().find("[window] ページからの移動を断りました"), std::string::npos) << setup.log();
+  EXPECT_NE(setup.log().find("[window] ページからの移動を断りました"), std::string::npos)
+      << setup.log();
 }
 
 }  // namespace

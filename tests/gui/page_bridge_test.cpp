@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "page_fixture.h"
+#include "web/protocol.h"
 
 namespace zelmo::testing {
 namespace {
@@ -22,7 +23,7 @@ class PageBridge : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(window->wait_loaded(60)) << setup.log(); }
 
   json run_and_wait(const std::string& label, const std::string& script) {
-    EXPECT_TRUE(window->eval(script));
+    EXPECT_TRUE(window->run_script(script));
     std::optional<json> got = setup.reports->wait(label);
     EXPECT_TRUE(got) << "the page never reported " << label << "\n" << setup.log();
     return got.value_or(json());
@@ -42,10 +43,17 @@ TEST_F(PageBridge, CallsSettleWithTheAnswerOrTheFailure) {
       {"nothing", "settleTo('nothing', zelmo.call('echo'))", {{"ok", true}, {"value", nullptr}}},
       {"thrown",
        "settleTo('thrown', zelmo.call('fail', 1, 2))",
-       {{"ok", false}, {"error", "わざと失敗しました"}}},
+       {{"ok", false}, {"error", "わざと失敗しました"}, {"kind", "failed"}}},
       {"unknown",
        "settleTo('unknown', zelmo.call('no_such_method'))",
-       {{"ok", false}, {"error", "そのような操作はありません: no_such_method"}}},
+       {{"ok", false},
+        {"error", "そのような操作はありません: no_such_method"},
+        {"kind", "unknown_method"}}},
+      {"bad arguments",
+       "settleTo('bad arguments', zelmo.call('echo_after', 'v', 'not a number'))",
+       {{"ok", false},
+        {"error", "2 番目の引数は数でなければなりません"},
+        {"kind", "bad_arguments"}}},
   };
   for (const Case& c : cases) EXPECT_EQ(run_and_wait(c.label, c.script), c.expected) << c.label;
 }
@@ -71,18 +79,19 @@ TEST_F(PageBridge, MalformedMessagesAreLoggedAndHarmless) {
       settleTo('after', zelmo.call('echo', 'still here'));
   )");
   EXPECT_EQ(got, (json{{"ok", true}, {"value", "still here"}}));
-  EXPECT_NE(setup.log().find("[bridge] 形式の違うメッセージを無視しました"), std::string::npos) << setup.log();
+  EXPECT_NE(setup.log().find("[bridge] 形式の違うメッセージを無視しました"), std::string::npos)
+      << setup.log();
   EXPECT_TRUE(window->wait_loaded(0));
 }
 
-TEST_F(PageBridge, ScriptsFromWorkerThreadsArriveIntact) {
-  const std::string text = "日本語 ✓ 📁 \xE2\x80\xA8 \"quotes\" \\ </script> ' `${x}`";
-  // The escaped line that the program builds, and a plain UTF-8 line.
-  std::string escaped = page_call("report", json::array({"escaped", text}));
-  for (unsigned char c : escaped) ASSERT_LT(c, 0x80) << escaped;
+TEST_F(PageBridge, CallsIntoThePageFromWorkerThreadsArriveIntact) {
+  const std::string text = "日本語 ✓ 📁 \xE2\x80\xA8 \"quotes\" \\ </script> ' `${x}`\n";
+  // The line the program sends is pure ASCII, whatever its arguments hold.
+  std::string line = page_call("report", json::array({"escaped", text}));
+  for (unsigned char c : line) ASSERT_LT(c, 0x80) << line;
   std::thread worker([&] {
-    EXPECT_TRUE(window->eval(escaped));
-    EXPECT_TRUE(window->eval("report('plain', 'ゼルモ')"));
+    EXPECT_TRUE(window->call_page("report", json::array({"escaped", text})));
+    EXPECT_TRUE(window->run_script("report('plain', 'ゼルモ')"));
   });
   worker.join();
   EXPECT_EQ(setup.reports->wait("escaped"), json(text));
@@ -90,8 +99,8 @@ TEST_F(PageBridge, ScriptsFromWorkerThreadsArriveIntact) {
 }
 
 TEST_F(PageBridge, AScriptThatThrowsIsLoggedAndLaterScriptsStillRun) {
-  EXPECT_TRUE(window->eval("throw new Error('on purpose')"));
-  EXPECT_TRUE(window->eval("report('next', 1)"));
+  EXPECT_TRUE(window->run_script("throw new Error('on purpose')"));
+  EXPECT_TRUE(window->run_script("report('next', 1)"));
   EXPECT_EQ(setup.reports->wait("next"), json(1));
   EXPECT_TRUE(eventually([&] { return setup.log().find("[eval]") != std::string::npos; }))
       << setup.log();

@@ -26,7 +26,8 @@
 namespace zelmo::testing {
 
 // The page's bridge client is the same small protocol the program's page
-// speaks: post {id, method, args} as JSON text, get zelmo._settle() back.
+// speaks: post {id, method, args} as JSON text, get zelmo._settle(record)
+// back, the record holding the value or the error's kind and text.
 inline constexpr char TEST_PAGE[] = R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>start</title>
 <style>
@@ -50,17 +51,18 @@ window.zelmo = {
       window.webkit.messageHandlers.zelmo.postMessage(JSON.stringify({ id, method, args }));
     });
   },
-  _settle(id, ok, value) {
-    const p = this.pending[id];
+  _settle(record) {
+    const p = this.pending[record.id];
     if (!p) return;
-    delete this.pending[id];
-    if (ok) p.resolve(value); else p.reject(new Error(value));
+    delete this.pending[record.id];
+    if (record.ok) p.resolve(record.value);
+    else p.reject(Object.assign(new Error(record.error.text), { kind: record.error.kind }));
   },
 };
 function report(label, value) { return zelmo.call('report', label, value === undefined ? null : value); }
 function settleTo(label, promise) {
   promise.then(v => report(label, { ok: true, value: v }),
-               e => report(label, { ok: false, error: e.message }));
+               e => report(label, { ok: false, error: e.message, kind: e.kind }));
 }
 // Text the page itself holds, so it crosses the bridge from the page side.
 const PAGE_TEXT = 'ゼルモ📁 \u2028 "q" \\ <\/script>';

@@ -169,7 +169,7 @@ TEST(WindowChrome, ClosingCallsTheHandlerOnceAndEndsTheWindow) {
       return gone;
     }));
     EXPECT_EQ(closes->load(), 1);
-    EXPECT_FALSE(window->eval("report('late', 1)"));
+    EXPECT_FALSE(window->call_page("report", json::array({"late", 1})));
     EXPECT_NE(window->bring_front(), "");
   }
   // Tearing down the object afterwards is no second close.

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { BridgeError, createClient, isMissingMethod, type WebkitHandler } from './client';
+import { BridgeError, createClient, isMissingMethod, type BridgeErrorKind, type WebkitHandler } from './client';
 
 interface Posted {
   id: number;
@@ -31,9 +31,9 @@ describe('desktop transport (WebKit message handler)', () => {
     const ids = posted.map((p) => p.id);
     expect(new Set(ids).size).toBe(3);
 
-    client._settle(ids[2], true, { start: '/home' });
-    client._settle(ids[1], false, 'フォルダーが見つかりません');
-    client._settle(ids[0], true, ['/a']);
+    client._settle({ id: ids[2], ok: true, value: { start: '/home' } });
+    client._settle({ id: ids[1], ok: false, error: { kind: 'failed', text: 'フォルダーが見つかりません' } });
+    client._settle({ id: ids[0], ok: true, value: ['/a'] });
 
     await expect(a).resolves.toEqual(['/a']);
     await expect(c).resolves.toEqual({ start: '/home' });
@@ -43,25 +43,32 @@ describe('desktop transport (WebKit message handler)', () => {
   it('ignores answers for unknown or already settled ids', async () => {
     const { client, posted } = desktop();
     const a = client.call('recent_list');
-    client._settle(9999, true, 'stray');
-    client._settle(posted[0].id, true, ['first']);
-    client._settle(posted[0].id, false, 'late duplicate');
+    client._settle({ id: 9999, ok: true, value: 'stray' });
+    client._settle(null);
+    client._settle('zelmo');
+    client._settle({ id: String(posted[0].id), ok: true, value: 'id of another type' });
+    client._settle({ id: posted[0].id, ok: true, value: ['first'] });
+    client._settle({ id: posted[0].id, ok: false, error: { kind: 'failed', text: 'late duplicate' } });
     await expect(a).resolves.toEqual(['first']);
   });
 
   it.each([
-    ['そのような操作はありません: list_dir', true],
-    ['フォルダ「そのような操作はありません」', false],
-    ['フォルダーを開けません', false],
-    ['', false],
-  ])('a rejection saying %j counts as a missing method: %s', async (text, missing) => {
+    [{ kind: 'unknown_method', text: 'そのような操作はありません: list_dir' }, 'unknown_method', 'そのような操作はありません: list_dir'],
+    [{ kind: 'bad_arguments', text: '1 番目の引数は文字列でなければなりません' }, 'bad_arguments', '1 番目の引数は文字列でなければなりません'],
+    [{ kind: 'failed', text: 'フォルダ「そのような操作はありません」' }, 'failed', 'フォルダ「そのような操作はありません」'],
+    // Whatever else arrives counts as a failure with a text to show.
+    [{ kind: 'something new', text: 'x' }, 'failed', 'x'],
+    [{ kind: 'failed', text: '' }, 'failed', 'プログラムで処理に失敗しました。'],
+    [undefined, 'failed', 'プログラムで処理に失敗しました。'],
+  ])('a rejection with the error %j is a BridgeError of kind %s', async (error, kind, message) => {
     const { client, posted } = desktop();
     const p = client.call('list_dir', '/', false);
-    client._settle(posted[0].id, false, text);
-    const err = await p.catch((e: unknown) => e);
+    client._settle({ id: posted[0].id, ok: false, error });
+    const err = (await p.catch((e: unknown) => e)) as BridgeError;
     expect(err).toBeInstanceOf(BridgeError);
-    expect((err as Error).message).not.toBe('');
-    expect(isMissingMethod(err)).toBe(missing);
+    expect(err.kind).toBe(kind);
+    expect(err.message).toBe(message);
+    expect(isMissingMethod(err)).toBe(kind === 'unknown_method');
   });
 
   it('rejects instead of hanging when the handler throws', async () => {
@@ -129,18 +136,30 @@ describe('loopback transport (HTTP)', () => {
     await expect(client.call('x')).resolves.toEqual(value);
   });
 
-  it('rejects a 500 answer with the program’s own error text', async () => {
-    const { client } = loopback(() => json(500, { error: '設定ファイルに書き込めません' }));
-    const err = await client.call('add_favorite', 'a', '/a').catch((e: unknown) => e);
+  it.each([
+    [500, { error: '設定ファイルに書き込めません', kind: 'failed' }, 'failed', '設定ファイルに書き込めません'],
+    [500, { error: '設定ファイルに書き込めません' }, 'failed', '設定ファイルに書き込めません'],
+    [500, 'not json', 'failed', 'プログラムで処理に失敗しました。'],
+    [400, { error: '1 番目の引数は文字列でなければなりません', kind: 'bad_arguments' }, 'bad_arguments', '1 番目の引数は文字列でなければなりません'],
+    [400, {}, 'bad_arguments', 'プログラムが要求を受け付けませんでした（add_favorite）。'],
+    [404, { error: 'そのような操作はありません: add_favorite', kind: 'unknown_method' }, 'unknown_method', 'この機能（add_favorite）はこの版のプログラムではまだ使えません。'],
+    [413, { error: '本文が大きすぎます' }, 'too_large', 'プログラムから予期しない応答がありました（HTTP 413）。'],
+    [503, { error: '終了しています' }, 'failed', 'プログラムから予期しない応答がありました（HTTP 503）。'],
+  ])('rejects HTTP %i answering %j as %s', async (status, body, kind, message) => {
+    const { client } = loopback(() =>
+      typeof body === 'string' ? new Response(body, { status }) : json(status, body),
+    );
+    const err = (await client.call('add_favorite', 'a', '/a').catch((e: unknown) => e)) as BridgeError;
     expect(err).toBeInstanceOf(BridgeError);
-    expect((err as Error).message).toBe('設定ファイルに書き込めません');
-    expect(isMissingMethod(err)).toBe(false);
+    expect(err.kind).toBe(kind);
+    expect(err.message).toBe(message);
+    expect(isMissingMethod(err)).toBe(kind === 'unknown_method');
   });
 
   it.each([
     [401, 'auth'],
-    [404, 'missing'],
-    [400, 'bad-request'],
+    [403, 'auth'],
+    [404, 'unknown_method'],
   ])('rejects HTTP %i with a Japanese message (%s)', async (status, kind) => {
     const { client } = loopback(() => json(status, { error: 'english detail' }));
     const err = (await client.call('list_dir', '/', false).catch((e: unknown) => e)) as BridgeError;
@@ -173,6 +192,40 @@ describe('loopback transport (HTTP)', () => {
     await expect(client.call('recent_list')).resolves.toEqual(['/fast']);
     releaseSlow();
     await expect(slow).resolves.toEqual({ timeout: true, msg: '応答なし' });
+  });
+});
+
+describe('both transports', () => {
+  // What the program answers for each kind, over the window and over HTTP.
+  const outcomes: [BridgeErrorKind, number, string][] = [
+    ['unknown_method', 404, 'そのような操作はありません: list_dir'],
+    ['bad_arguments', 400, '2 番目の引数は真偽値でなければなりません'],
+    ['failed', 500, 'フォルダーが見つかりません'],
+  ];
+
+  it.each(outcomes)('give the same BridgeError kind %s', async (kind, status, text) => {
+    const { client: window, posted } = desktop();
+    const viaWindow = window.call('list_dir', '/', 'x');
+    window._settle({ id: posted[0].id, ok: false, error: { kind, text } });
+    const { client: browser } = loopback(() => json(status, { error: text, kind }));
+    const viaHttp = browser.call('list_dir', '/', 'x');
+
+    const errors = (await Promise.all([viaWindow, viaHttp].map((p) => p.catch((e: unknown) => e)))) as BridgeError[];
+    for (const err of errors) {
+      expect(err).toBeInstanceOf(BridgeError);
+      expect(err.kind).toBe(kind);
+      expect(err.method).toBe('list_dir');
+    }
+  });
+
+  it('give the same value', async () => {
+    const value = { path: '/', items: [{ name: 'ゼルモ' }] };
+    const { client: window, posted } = desktop();
+    const viaWindow = window.call('list_dir', '/', false);
+    window._settle({ id: posted[0].id, ok: true, value });
+    const { client: browser } = loopback(() => json(200, value));
+    await expect(viaWindow).resolves.toEqual(value);
+    await expect(browser.call('list_dir', '/', false)).resolves.toEqual(value);
   });
 });
 

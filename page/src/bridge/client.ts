@@ -1,11 +1,19 @@
 // One way for the page to reach the program, whichever way it is shown:
 // inside the desktop web view the program listens on a WebKit message
-// handler and answers by evaluating zelmo._settle(...); in loopback mode it
-// answers plain HTTP requests. Calls overlap freely and some take long
-// (a folder read waits up to its time limit), so nothing here serialises them.
+// handler and answers by evaluating zelmo._settle(record); in loopback mode it
+// answers plain HTTP requests. Both carry the same outcome (docs/bridge.md),
+// and both end here in a value or a BridgeError of one kind. Calls overlap
+// freely and some take long (a folder read waits up to its time limit), so
+// nothing here serialises them.
 
-/** Why a call failed, so callers can treat "not there yet" differently from a real error. */
-export type BridgeErrorKind = 'failed' | 'missing' | 'auth' | 'bad-request' | 'offline';
+/** How a call that reached the program ended without a value. */
+export type ProtocolErrorKind = 'unknown_method' | 'bad_arguments' | 'failed';
+
+/**
+ * Why a call failed, so callers can treat "not there yet" differently from a real error:
+ * the program's own kinds, or the transport's (refused token, no program, request too large).
+ */
+export type BridgeErrorKind = ProtocolErrorKind | 'auth' | 'offline' | 'too_large';
 
 export class BridgeError extends Error {
   readonly kind: BridgeErrorKind;
@@ -32,14 +40,17 @@ export interface ClientEnv {
 
 export interface Client {
   call<T = unknown>(method: string, ...args: unknown[]): Promise<T>;
-  _settle(id: number, ok: boolean, value: unknown): void;
+  _settle(record: unknown): void;
   transport(): 'webkit' | 'http' | 'none';
 }
 
-// The desktop program rejects a method it does not have with
-// "そのような操作はありません: NAME"; the loopback server says 404. Both mean
-// the same to the page.
-const MISSING_RE = /^そのような操作はありません/;
+const PROTOCOL_KINDS: readonly string[] = ['unknown_method', 'bad_arguments', 'failed'];
+
+function protocolKind(kind: unknown): ProtocolErrorKind | null {
+  return typeof kind === 'string' && PROTOCOL_KINDS.includes(kind) ? (kind as ProtocolErrorKind) : null;
+}
+
+const FAILED_TEXT = 'プログラムで処理に失敗しました。';
 
 export function tokenFrom(href: string): string {
   try {
@@ -62,13 +73,34 @@ function httpStatusError(status: number, method: string): BridgeError {
         'auth',
         method,
       );
-    case 404:
-      return new BridgeError(`この機能（${method}）はこの版のプログラムではまだ使えません。`, 'missing', method);
-    case 400:
-      return new BridgeError(`プログラムが要求を受け付けませんでした（${method}）。`, 'bad-request', method);
+    case 413:
+      return new BridgeError(`プログラムから予期しない応答がありました（HTTP ${status}）。`, 'too_large', method);
     default:
       return new BridgeError(`プログラムから予期しない応答がありました（HTTP ${status}）。`, 'failed', method);
   }
+}
+
+// The loopback server states a call's outcome in its status: 404, 400 and 500
+// carry {error, kind}; any other status is the transport's own.
+const STATUS_KINDS: Record<number, ProtocolErrorKind> = {
+  404: 'unknown_method',
+  400: 'bad_arguments',
+  500: 'failed',
+};
+
+function httpCallError(status: number, body: unknown, method: string): BridgeError {
+  const record = typeof body === 'object' && body !== null ? (body as { error?: unknown; kind?: unknown }) : {};
+  const kind = protocolKind(record.kind) ?? STATUS_KINDS[status];
+  const text = typeof record.error === 'string' ? record.error : '';
+  switch (kind) {
+    case 'unknown_method':
+      return new BridgeError(`この機能（${method}）はこの版のプログラムではまだ使えません。`, kind, method);
+    case 'bad_arguments':
+      return new BridgeError(text || `プログラムが要求を受け付けませんでした（${method}）。`, kind, method);
+    case 'failed':
+      return new BridgeError(text || FAILED_TEXT, kind, method);
+  }
+  return httpStatusError(status, method);
 }
 
 async function httpCall(env: ClientEnv, method: string, args: unknown[]): Promise<unknown> {
@@ -93,17 +125,14 @@ async function httpCall(env: ClientEnv, method: string, args: unknown[]): Promis
       throw new BridgeError('プログラムの応答を読み取れませんでした。', 'failed', method);
     }
   }
-  if (res.status === 500) {
-    let message = '';
-    try {
-      const body = (await res.json()) as { error?: unknown };
-      if (typeof body?.error === 'string') message = body.error;
-    } catch {
-      // fall through to the generic text below
-    }
-    throw new BridgeError(message || 'プログラムで処理に失敗しました。', 'failed', method);
+  if (!(res.status in STATUS_KINDS)) throw httpStatusError(res.status, method);
+  let body: unknown = null;
+  try {
+    body = await res.json();
+  } catch {
+    // the status alone says what happened
   }
-  throw httpStatusError(res.status, method);
+  throw httpCallError(res.status, body, method);
 }
 
 export function createClient(env: ClientEnv): Client {
@@ -134,25 +163,28 @@ export function createClient(env: ClientEnv): Client {
     return Promise.reject(new BridgeError('プログラムに接続されていません。', 'offline', method));
   }
 
-  function _settle(id: number, ok: boolean, value: unknown): void {
-    const entry = pending.get(id);
+  // The desktop program's answer: {id, ok: true, value} or {id, ok: false, error: {kind, text}}.
+  function _settle(record: unknown): void {
+    if (typeof record !== 'object' || record === null) return;
+    const { id, ok, value, error } = record as { id?: unknown; ok?: unknown; value?: unknown; error?: unknown };
+    const entry = typeof id === 'number' ? pending.get(id) : undefined;
     // An answer for a call we no longer know (a reloaded page) has nobody to go to.
     if (!entry) return;
-    pending.delete(id);
-    if (ok) {
-      entry.resolve(value);
+    pending.delete(id as number);
+    if (ok === true) {
+      entry.resolve(value === undefined ? null : value);
       return;
     }
-    const text = typeof value === 'string' && value !== '' ? value : 'プログラムで処理に失敗しました。';
-    const kind: BridgeErrorKind = MISSING_RE.test(text) ? 'missing' : 'failed';
-    entry.reject(new BridgeError(text, kind, entry.method));
+    const e = typeof error === 'object' && error !== null ? (error as { kind?: unknown; text?: unknown }) : {};
+    const text = typeof e.text === 'string' && e.text !== '' ? e.text : FAILED_TEXT;
+    entry.reject(new BridgeError(text, protocolKind(e.kind) ?? 'failed', entry.method));
   }
 
   return { call, _settle, transport };
 }
 
 export function isMissingMethod(e: unknown): boolean {
-  return e instanceof BridgeError && e.kind === 'missing';
+  return e instanceof BridgeError && e.kind === 'unknown_method';
 }
 
 export function errorText(e: unknown): string {

@@ -66,7 +66,7 @@ describe('reading list_dir answers', () => {
   });
 
   it('shows a calm empty state while the program has no list_dir yet', () => {
-    const missing = new BridgeError('この機能（list_dir）はまだ使えません。', 'missing', 'list_dir');
+    const missing = new BridgeError('この機能（list_dir）はまだ使えません。', 'unknown_method', 'list_dir');
     expect(listingFromError('/a', missing)).toEqual({ kind: 'unavailable', path: '/a' });
   });
 

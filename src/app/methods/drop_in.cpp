@@ -17,7 +17,7 @@ void setup_drop_in(const AppContext& ctx, WebWindow& window, DragRecord& record,
     try {
       const bool inner = record.is_inner(paths, clock());
       ctx.log("[drop_in] " + std::to_string(paths.size()) + " 個" + (inner ? "（アプリ内）" : ""));
-      if (!window.eval(page_call("qxDropIn", json::array({paths, inner}))))
+      if (!window.call_page("qxDropIn", json::array({paths, inner})))
         ctx.log("[drop_in] 画面に届きません");
     } catch (const std::exception& e) {
       ctx.log(std::string("[drop_in] ") + e.what());
@@ -25,12 +25,6 @@ void setup_drop_in(const AppContext& ctx, WebWindow& window, DragRecord& record,
   });
   if (!receives) {
     ctx.log("[drop_in] この表示ではドロップを受け取れません（ブラウザーで表示中）");
-    return;
-  }
-  // Files dropped on the page must never make the view open them; the page's
-  // own drop handlers still see the event.
-  if (!window.eval("document.addEventListener('drop', e => e.preventDefault())")) {
-    ctx.log("[drop_in] 登録できません: 画面に届きません");
     return;
   }
   ctx.log("[drop_in] 受け付け開始");

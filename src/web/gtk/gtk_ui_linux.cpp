@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "common/deadline.h"
+
 namespace zelmo {
 
 struct GtkUi::Loop {
@@ -110,22 +112,15 @@ bool GtkUi::run_on_ui(const std::function<void()>& fn, double seconds) {
     fn();
     return true;
   }
-  struct Done {
-    std::mutex mu;
-    std::condition_variable cv;
-    bool done = false;
-  };
-  auto done = std::make_shared<Done>();
-  bool posted = post([fn, done] {
-    fn();
-    std::lock_guard lock(done->mu);
-    done->done = true;
-    done->cv.notify_all();
-  });
-  if (!posted) return false;
-  std::unique_lock lock(done->mu);
-  return done->cv.wait_for(lock, std::chrono::duration<double>(seconds),
-                           [&] { return done->done; });
+  const Starter on_loop = [this](std::function<void()> task) { return post(std::move(task)); };
+  return wait_with_limit<bool>(
+             on_loop,
+             [fn] {
+               fn();
+               return true;
+             },
+             std::chrono::duration<double>(seconds))
+      .done();
 }
 
 void GtkUi::set_dialog_parent(GtkWindow* parent) { dialog_parent_ = parent; }

@@ -1,6 +1,9 @@
 // The desktop window: a GTK window whose WebKitGTK view shows the program's
-// page and carries the bridge to the C++ methods. The program creates and
-// destroys it on the UI thread; the WebWindow operations work from any thread.
+// page and carries the bridge to the C++ methods. The view's traffic with the
+// page belongs to the bridge channel and the page loader; this holds them
+// together with the window, its size, drops and drags. The program creates
+// and destroys it on the UI thread; the WebWindow operations work from any
+// thread.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -32,19 +35,17 @@ class GtkWebWindow : public WebWindow {
   GtkWebWindow(const GtkWebWindow&) = delete;
   GtkWebWindow& operator=(const GtkWebWindow&) = delete;
 
-  bool eval(const std::string& script) override;
+  bool call_page(const std::string& name, const json& args) override;
   bool wait_loaded(double seconds) override;
   bool on_drop(std::function<void(std::vector<std::string>)> handler) override;
   bool post(std::function<void()> fn) override;
   std::string begin_drag(const std::vector<std::string>& paths,
                          std::function<void()> on_end) override;
-  std::optional<std::vector<std::string>> save_dialog(
-      const std::string& folder, const std::string& file_name,
-      const std::vector<FileFilter>& filters) override;
-  std::optional<std::vector<std::string>> open_dialog(
-      bool multiple, const std::vector<FileFilter>& filters) override;
-  std::optional<std::string> folder_dialog(const std::string& initial) override;
   std::string bring_front() override;
+
+  // Evaluates any line of script in the page, as call_page() does with the
+  // line it builds. Returns at once; false when it cannot be delivered.
+  bool run_script(const std::string& script);
 
   // Called once when the user closes the window (the program ends itself
   // there). UI thread; set before the loop runs.

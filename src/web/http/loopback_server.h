@@ -3,28 +3,21 @@
 // it and starts/stops it from one thread; WebWindow operations may come from any thread.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
-#include <list>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "web/http/api_route.h"
 #include "web/http/connection_limits.h"
+#include "web/http/event_log.h"
 #include "web/http/request_guard.h"
 #include "web/web_window.h"
 
 namespace httplib {
-class ContentReader;
-struct Request;
 struct Response;
 }  // namespace httplib
 
@@ -37,8 +30,8 @@ class UiThread;
 
 class LoopbackServer : public WebWindow {
  public:
-  // Scripts kept for a page that is not connected (yet) or has not read
-  // them yet; past either bound the slowest stream is ended, or eval()
+  // Calls kept for a page that is not connected (yet) or has not read them
+  // yet; past either bound the slowest stream is ended, or call_page()
   // answers false when no page is connected.
   static constexpr size_t kMaxQueuedScripts = 10000;
   static constexpr size_t kMaxQueuedBytes = 64u << 20;
@@ -66,63 +59,30 @@ class LoopbackServer : public WebWindow {
   // The bound port (0 before start).
   int port() const { return port_; }
 
-  bool eval(const std::string& script) override;
+  bool call_page(const std::string& name, const json& args) override;
   bool wait_loaded(double seconds) override;
   bool on_drop(std::function<void(std::vector<std::string>)> handler) override;
   bool post(std::function<void()> fn) override;
   std::string begin_drag(const std::vector<std::string>& paths,
                          std::function<void()> on_end) override;
-  std::optional<std::vector<std::string>> save_dialog(
-      const std::string& folder, const std::string& file_name,
-      const std::vector<FileFilter>& filters) override;
-  std::optional<std::vector<std::string>> open_dialog(
-      bool multiple, const std::vector<FileFilter>& filters) override;
-  std::optional<std::string> folder_dialog(const std::string& initial) override;
   std::string bring_front() override;
 
  private:
-  // One connected page's stream: the number of the next frame to write.
-  struct Subscriber {
-    uint64_t next = 0;
-    bool stalled = false;  // fell too far behind; its stream is ended
-  };
-  struct PendingCall;
-
   void serve_page(httplib::Response& res) const;
-  // Reads the body of a call within the size limit, then serves the call.
-  void receive_call(const httplib::Request& req, httplib::Response& res,
-                    const httplib::ContentReader& read);
-  void serve_call(const httplib::Request& req, const std::string& body, httplib::Response& res);
   void serve_events(httplib::Response& res);
-  void unsubscribe(const std::shared_ptr<Subscriber>& sub);
-  void trim_log(uint64_t keep_from);  // with events_mutex_ held
-  uint64_t oldest_cursor() const;     // with events_mutex_ held
 
-  const Bridge& bridge_;
   const std::filesystem::path page_file_;
   const AppContext& ctx_;
   UiThread* const ui_;
   const ConnectionLimits limits_;
   RequestGuard guard_;
+  ApiRoute api_;
+  EventLog events_{kMaxQueuedScripts, kMaxQueuedBytes};
   int port_ = 0;
 
   std::unique_ptr<GuardedServer> server_;
   std::thread serve_thread_;
   bool started_ = false;
-
-  std::mutex events_mutex_;
-  std::condition_variable events_cv_;  // new frames, a subscriber came or went, stopping
-  std::list<std::shared_ptr<Subscriber>> subscribers_;
-  // Framed scripts from number log_base_ on that some stream has not written
-  // yet, or that wait for the next page when none is connected.
-  std::deque<std::string> log_;
-  uint64_t log_base_ = 0;
-  size_t log_bytes_ = 0;
-  bool stopping_ = false;
-
-  std::mutex calls_mutex_;
-  std::set<std::shared_ptr<PendingCall>> calls_;  // handlers waiting for an answer
-  bool calls_closed_ = false;
 };
 
 }  // namespace zelmo

@@ -356,7 +356,7 @@ TEST_F(GuardedLoopback, OnlyConnectionsWithoutTheTokenCountAgainstTheirLimit) {
   // arrived by now and no more ends follow.
   EXPECT_EQ(ended, kIdle - limits.max_unauthenticated);
 
-  ASSERT_TRUE(server_->eval("still()"));
+  ASSERT_TRUE(server_->call_page("still", json::array()));
   for (size_t i = 0; i < kStreams; ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(streams[i]->read_until("data: still()\n\n"));

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <map>
 #include <mutex>
 #include <regex>
 #include <stdexcept>
@@ -18,6 +19,7 @@
 #include "common/json.h"
 #include "support/temp_dir.h"
 #include "web/bridge.h"
+#include "web/protocol.h"
 #include "web/ui_thread.h"
 
 namespace zelmo {
@@ -263,11 +265,40 @@ TEST_F(LoopbackApi, AnswersResultsAsUtf8Json) {
   }
 }
 
-TEST_F(LoopbackApi, FailedCallAnswers500WithItsText) {
+TEST_F(LoopbackApi, FailedCallAnswers500WithItsTextAndKind) {
   const Reply reply = call("fail", "[]");
   EXPECT_EQ(reply.status, 500);
   EXPECT_EQ(json::parse(reply.body),
-            json::parse(R"({"error":"ファイルがありません: 報告書.xlsx"})"));
+            json::parse(R"({"error":"ファイルがありません: 報告書.xlsx","kind":"failed"})"));
+}
+
+TEST_F(LoopbackApi, CallsThatReachNoMethodAnswerTheirKindAndText) {
+  struct Case {
+    const char* method;
+    std::string body;
+    int status;
+    json answer;
+  };
+  const Case cases[] = {
+      {"nothing",
+       "[]",
+       404,
+       {{"error", "そのような操作はありません: nothing"}, {"kind", "unknown_method"}}},
+      {"greet",
+       "[42]",
+       400,
+       {{"error", "1 番目の引数は文字列でなければなりません"}, {"kind", "bad_arguments"}}},
+      {"greet",
+       R"({"0":"a"})",
+       400,
+       {{"error", "引数は JSON の配列でなければなりません"}, {"kind", "bad_arguments"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.body);
+    const Reply reply = call(c.method, c.body);
+    EXPECT_EQ(reply.status, c.status);
+    EXPECT_EQ(json::parse(reply.body), c.answer);
+  }
 }
 
 TEST_F(LoopbackApi, BlockedCallDoesNotDelayAnother) {
@@ -294,7 +325,7 @@ TEST_F(LoopbackApi, StopReleasesAHandlerWaitingForABlockedCall) {
   server_.stop();
   slow.get();  // answered or cut off, but no longer waiting
   EXPECT_FALSE(slow_returned_);
-  EXPECT_FALSE(server_.eval("late()"));
+  EXPECT_FALSE(server_.call_page("late", json::array()));
 }
 
 TEST_F(LoopbackAccess, RefusesBadRequestsWithTheRightStatus) {
@@ -340,12 +371,18 @@ TEST_F(LoopbackAccess, RefusesBadRequestsWithTheRightStatus) {
        {{"Authorization", "Bearer " + token_}, {"Content-Encoding", "gzip"}}, "[]", 415},
   };
   // clang-format on
+  // Calls that reach the bridge say why in the protocol's kinds; the
+  // transport's own refusals carry no kind.
+  const std::map<int, std::string> kinds = {{404, "unknown_method"}, {400, "bad_arguments"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Reply reply = send(c.method, c.path, c.headers, c.body);
     EXPECT_EQ(reply.status, c.status);
     if (c.method == "POST") {
-      EXPECT_TRUE(json::parse(reply.body)["error"].is_string()) << reply.body;
+      const json body = json::parse(reply.body);
+      EXPECT_TRUE(body["error"].is_string()) << reply.body;
+      auto kind = kinds.find(c.status);
+      EXPECT_EQ(body.value("kind", ""), kind == kinds.end() ? "" : kind->second) << reply.body;
     }
     EXPECT_EQ(reply.body.find(token_), std::string::npos);
     for (const auto& [key, value] : reply.headers)
@@ -407,10 +444,15 @@ TEST_F(LoopbackEvents, ClientReceivesScriptsInOrder) {
   EXPECT_EQ(reader.content_type(), "text/event-stream");
   ASSERT_TRUE(server_.wait_loaded(kHangGuard.count()));
 
+  std::vector<json> calls;
+  for (int i = 0; i < 200; ++i) calls.push_back(json::array({i, "項目"}));
+  // A line break in an argument must not split or end the event.
+  calls.push_back(json::array({"first\nsecond\r\n"}));
   std::vector<std::string> sent;
-  for (int i = 0; i < 200; ++i) sent.push_back(page_call("show", json::array({i, "項目"})));
-  sent.push_back("first();\nsecond();");  // a line break must not split or end the event
-  for (const std::string& s : sent) EXPECT_TRUE(server_.eval(s));
+  for (const json& args : calls) {
+    sent.push_back(page_call("show", args));
+    EXPECT_TRUE(server_.call_page("show", args));
+  }
   EXPECT_EQ(reader.wait_for(sent.size()), sent);
 }
 
@@ -420,8 +462,8 @@ TEST_F(LoopbackEvents, EveryConnectedClientReceivesEachScript) {
   ASSERT_EQ(one.wait_status(), 200);
   ASSERT_EQ(two.wait_status(), 200);
   // Both are subscribed once the handler ran; their status line proves that.
-  ASSERT_TRUE(server_.eval("a()"));
-  ASSERT_TRUE(server_.eval("b()"));
+  ASSERT_TRUE(server_.call_page("a", json::array()));
+  ASSERT_TRUE(server_.call_page("b", json::array()));
   const std::vector<std::string> expected = {"a()", "b()"};
   EXPECT_EQ(one.wait_for(2), expected);
   EXPECT_EQ(two.wait_for(2), expected);
@@ -429,12 +471,12 @@ TEST_F(LoopbackEvents, EveryConnectedClientReceivesEachScript) {
 
 TEST_F(LoopbackEvents, ScriptsEvaluatedBeforeAClientArriveWhenItConnects) {
   EXPECT_FALSE(server_.wait_loaded(0.2));
-  EXPECT_TRUE(server_.eval("early(1)"));
-  EXPECT_TRUE(server_.eval("early(2)"));
+  EXPECT_TRUE(server_.call_page("early", json::array({1})));
+  EXPECT_TRUE(server_.call_page("early", json::array({2})));
 
   EventReader reader(port(), "/events?token=" + token_);
   ASSERT_TRUE(server_.wait_loaded(kHangGuard.count()));
-  EXPECT_TRUE(server_.eval("late()"));
+  EXPECT_TRUE(server_.call_page("late", json::array()));
   const std::vector<std::string> expected = {"early(1)", "early(2)", "late()"};
   EXPECT_EQ(reader.wait_for(3), expected);
 }
@@ -443,25 +485,25 @@ TEST_F(LoopbackEvents, ScriptsAfterAReloadReachTheNewPage) {
   {
     EventReader before(port(), "/events?token=" + token_);
     ASSERT_TRUE(server_.wait_loaded(kHangGuard.count()));
-    ASSERT_TRUE(server_.eval("before()"));
+    ASSERT_TRUE(server_.call_page("before", json::array()));
     ASSERT_EQ(before.wait_for(1), std::vector<std::string>{"before()"});
   }
   // The server may or may not have noticed the old page leave by now.
   std::vector<std::string> sent;
   for (int i = 0; i < 5; ++i) {
     sent.push_back("between(" + std::to_string(i) + ")");
-    EXPECT_TRUE(server_.eval(sent.back()));
+    EXPECT_TRUE(server_.call_page("between", json::array({i})));
   }
   EventReader after(port(), "/events?token=" + token_);
   sent.push_back("after()");
-  EXPECT_TRUE(server_.eval(sent.back()));
+  EXPECT_TRUE(server_.call_page("after", json::array()));
   EXPECT_EQ(after.wait_for(sent.size()), sent);
 }
 
 TEST_F(LoopbackEvents, QueueForAbsentClientIsBounded) {
   for (size_t i = 0; i < LoopbackServer::kMaxQueuedScripts; ++i)
-    ASSERT_TRUE(server_.eval("s(" + std::to_string(i) + ")"));
-  EXPECT_FALSE(server_.eval("over()"));
+    ASSERT_TRUE(server_.call_page("s", json::array({i})));
+  EXPECT_FALSE(server_.call_page("over", json::array()));
 
   EventReader reader(port(), "/events?token=" + token_);
   const auto got = reader.wait_for(LoopbackServer::kMaxQueuedScripts);
@@ -509,7 +551,7 @@ TEST_F(LoopbackEvents, PageThatStopsReadingDoesNotHoldUpOthers) {
   const std::string filler(1024, 'x');
   const size_t count = 2 * LoopbackServer::kMaxQueuedScripts;
   for (size_t i = 0; i < count; ++i) {
-    ASSERT_TRUE(server_.eval("f('" + filler + "'," + std::to_string(i) + ")")) << i;
+    ASSERT_TRUE(server_.call_page("f", json::array({filler, i}))) << i;
     if (i % 500 == 0) {
       ASSERT_EQ(reader.wait_for_count(i + 1), i + 1);
     }
@@ -582,16 +624,10 @@ TEST(LoopbackWindow, WindowOperationsGoToTheUiThreadWhenThereIsOne) {
   bool ran = false;
   EXPECT_TRUE(with_ui.post([&] { ran = true; }));
   EXPECT_TRUE(ran);
-  EXPECT_EQ(with_ui.save_dialog("/d", "a.txt", {}), std::vector<std::string>{"/d/a.txt"});
-  EXPECT_EQ(with_ui.open_dialog(true, {}), std::vector<std::string>{"many"});
-  EXPECT_EQ(with_ui.folder_dialog("/d"), std::string("/d/chosen"));
 
   ran = false;
   EXPECT_FALSE(headless.post([&] { ran = true; }));
   EXPECT_FALSE(ran);
-  EXPECT_EQ(headless.save_dialog("/d", "a.txt", {}), std::nullopt);
-  EXPECT_EQ(headless.open_dialog(false, {}), std::nullopt);
-  EXPECT_EQ(headless.folder_dialog("/d"), std::nullopt);
   EXPECT_EQ(headless.bring_front(), "");
 }
 
