@@ -25,17 +25,21 @@ fi
 files_re="^$(printf '%s' "$root" | sed 's/[]\\^$.*+?(){}|[]/\\&/g')/src/"
 
 out="$(mktemp)"
-trap 'rm -f "$out"' EXIT
+trap 'rm -f "$out" "$out.dedup"' EXIT
 status=0
 "$runner" -quiet -j 2 -clang-tidy-binary "$tidy" -p "$build" "$files_re" >"$out" 2>&1 || status=$?
 
 # A header included by several files is reported once per file: print each
 # finding once, with the build's layer views (symlinks into src/) shown as src/.
-grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' "$out" |
+# clang-tidy colours its output; the colours are dropped so that the file
+# names can be matched.
+sed -E 's/\x1b\[[0-9;]*m//g' "$out" |
+  { grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' || true; } |
   sed -E "s#$build/layers/[a-z_]+/#$root/src/#g" |
-  awk '/^\/.*: (warning|error): / { seen_line = $0; if (seen[seen_line]++) { skip = 1; next } skip = 0 }
-       /^clang-tidy-[0-9]+ |^\/usr\/bin\/clang-tidy/ { next }
-       !skip { print }' >"$out.dedup"
+  awk -v tidy="$tidy" '
+    index($0, tidy " ") == 1 { next }
+    /^\/.*: (warning|error): / { if (seen[$0]++) { skip = 1; next } skip = 0 }
+    !skip { print }' >"$out.dedup"
 mv "$out.dedup" "$out"
 cat "$out"
 
