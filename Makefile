@@ -2,8 +2,9 @@
 #   make run   builds the program folder dist/ and starts Zelmo
 #   make test  builds and runs every test (also under ASan/UBSan, and the
 #              Windows platform files through mingw-w64)
-# make build only builds dist/.
-.PHONY: deps build run test test-asan clean
+# make build only builds dist/; make format formats the C++ sources and the
+# page (make test checks it); make lint runs clang-tidy over src/ (minutes).
+.PHONY: deps build run test test-asan format lint clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -24,6 +25,15 @@ test-asan:
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
 	ctest --preset asan
+
+# Prettier comes from the page's npm packages, which build-page.sh installs.
+format: deps
+	@bash scripts/build-page.sh >/dev/null
+	@bash scripts/format.sh
+
+lint: deps
+	@cmake --preset default >/dev/null
+	@bash scripts/lint.sh
 
 clean:
 	rm -rf build dist/zelmo_app dist/_internal

@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build tools
-  cmake ninja-build pkg-config g++ clang-format
+  cmake ninja-build pkg-config g++ clang-format clang-tidy
   # libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev nlohmann-json3-dev
   libsqlite3-dev zlib1g-dev libpcre2-dev libicu-dev libcurl4-openssl-dev
