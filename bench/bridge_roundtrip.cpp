@@ -28,8 +28,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kWarmUpCalls = 200;
-constexpr const char* kPage =
+constexpr int WARM_UP_CALLS = 200;
+constexpr const char* PAGE =
     "<!doctype html><meta charset=utf-8><title>bridge round trip</title><p>bench</p>\n";
 
 struct Stats {
@@ -66,7 +66,7 @@ Stats run_cpp_client(int port, const std::string& token, int calls) {
           "echo failed: " +
           (res ? std::to_string(res->status) + " " + res->body : httplib::to_string(res.error())));
   };
-  for (int i = 0; i < kWarmUpCalls; ++i) one();
+  for (int i = 0; i < WARM_UP_CALLS; ++i) one();
 
   std::vector<double> latencies;
   latencies.reserve(static_cast<size_t>(calls));
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   }
   const fs::path dir = dir_template;
   const fs::path page_file = dir / "page.html";
-  std::ofstream(page_file, std::ios::binary) << kPage;
+  std::ofstream(page_file, std::ios::binary) << PAGE;
   int status = 0;
   try {
     const zelmo::AppContext ctx(dir);

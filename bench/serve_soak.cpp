@@ -341,9 +341,9 @@ int main(int argc, char** argv) {
 
   const auto start = Clock::now();
   long done = 0;
-  constexpr int kSteps = 10;
-  for (int step = 1; step <= kSteps && Clock::now() < deadline; ++step) {
-    const long until = opt.calls * step / kSteps;
+  constexpr int STEPS = 10;
+  for (int step = 1; step <= STEPS && Clock::now() < deadline; ++step) {
+    const long until = opt.calls * step / STEPS;
     done += run(warm_up + done, warm_up + until);
     print_memory("during", done, measure());
   }

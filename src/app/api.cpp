@@ -9,7 +9,7 @@
 #include "app/methods/open.h"
 #include "app/methods/recent.h"
 #include "app/methods/settings.h"
-#include "common/deadline.h"
+#include "common/ui_queue.h"
 
 namespace zelmo {
 
@@ -28,14 +28,7 @@ json Api::_on_ui(std::function<json()> fn, std::string_view what, double wait) c
     std::lock_guard lock(lock_);
     ui = ui_;
   }
-  const Starter post = [ui](std::function<void()> task) { return ui && ui->post(std::move(task)); };
-  Waited<json> done =
-      wait_with_limit<json>(post, std::move(fn), std::chrono::duration<double>(wait));
-  if (done.end == WaitEnd::not_started)
-    throw std::runtime_error("画面がないため、この操作はできません");
-  if (done.end == WaitEnd::timed_out)
-    throw std::runtime_error(std::string(what) + "の応答がありません");
-  return std::move(*done.value);
+  return run_on_ui<json>(ui, std::move(fn), what, wait);
 }
 
 void Api::register_methods(Bridge& bridge) {

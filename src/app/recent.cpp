@@ -3,19 +3,17 @@
 #include <mutex>
 #include <set>
 
-#include "config/settings.h"
 #include "common/file_io.h"
 #include "common/lines.h"
 #include "common/text.h"
+#include "config/settings.h"
 
 namespace zelmo {
 namespace {
 
 std::mutex _recent_lock;
 
-std::filesystem::path recent_path(const AppContext& ctx) {
-  return ctx.data_file(RECENT_FILE_NAME);
-}
+std::filesystem::path recent_path(const AppContext& ctx) { return ctx.data_file(RECENT_FILE_NAME); }
 
 void write_list(const AppContext& ctx, const std::vector<std::string>& paths) {
   try {
@@ -26,9 +24,8 @@ void write_list(const AppContext& ctx, const std::vector<std::string>& paths) {
 }
 
 std::vector<std::string> without(std::vector<std::string> paths, const std::string& key) {
-  std::erase_if(paths, [&](const std::string& p) {
-    return recent_key(p, NATIVE_PATH_STYLE) == key;
-  });
+  std::erase_if(paths,
+                [&](const std::string& p) { return recent_key(p, NATIVE_PATH_STYLE) == key; });
   return paths;
 }
 

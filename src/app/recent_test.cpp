@@ -2,14 +2,14 @@
 // hand-edited file, the exact bytes written, and additions from many threads.
 #include "app/recent.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
 
@@ -84,18 +84,16 @@ TEST(RecentAdd, RewritesTheFileNewestFirst) {
       {"oldest beyond the limit goes", 3, "/c\r\n/b\r\n/a\r\n", "/d", "/d\r\n/c\r\n/b\r\n"},
       {"listed path moves up as now written", 3, "/x\r\n/srv/Work\r\n/y\r\n", "/srv/Work/",
        "/srv/Work/\r\n/x\r\n/y\r\n"},
-      {"every entry with the same key goes", 5, "/x\r\n/srv/Work/\r\n/srv/Work//\r\n",
-       "/srv/Work", "/srv/Work\r\n/x\r\n"},
+      {"every entry with the same key goes", 5, "/x\r\n/srv/Work/\r\n/srv/Work//\r\n", "/srv/Work",
+       "/srv/Work\r\n/x\r\n"},
       {"other case is another folder", 3, "/srv/work\r\n", "/srv/Work",
        "/srv/Work\r\n/srv/work\r\n"},
       {"comments disappear", 5, "; note\r\n/a\r\n# x\r\n", "/b", "/b\r\n/a\r\n"},
       {"byte-order mark accepted and not written", 5, "\xEF\xBB\xBF/a\r\n/b\r\n", "/c",
        "/c\r\n/a\r\n/b\r\n"},
       {"LF and blank lines become CR LF", 5, "/a\n\n/b\n", "/c", "/c\r\n/a\r\n/b\r\n"},
-      {"hand-written duplicates show once", 5, "/a\r\n/b\r\n/a/\r\n", "/c",
-       "/c\r\n/a\r\n/b\r\n"},
-      {"overlong hand-edited list is cut", 2, "/a\r\n/b\r\n/c\r\n/d\r\n", "/e",
-       "/e\r\n/a\r\n"},
+      {"hand-written duplicates show once", 5, "/a\r\n/b\r\n/a/\r\n", "/c", "/c\r\n/a\r\n/b\r\n"},
+      {"overlong hand-edited list is cut", 2, "/a\r\n/b\r\n/c\r\n/d\r\n", "/e", "/e\r\n/a\r\n"},
       {"non-ASCII path", 3, "/a\r\n", "/home/ユーザー/資料", "/home/ユーザー/資料\r\n/a\r\n"},
       {"limit of one", 1, "/a\r\n", "/b", "/b\r\n"},
       {"default limit keeps a long list", std::nullopt, "/a\r\n/b\r\n/c\r\n/d\r\n", "/e",
@@ -222,7 +220,8 @@ TEST(RecentAdd, ConcurrentAdditionsLoseNothing) {
     // Each thread's own additions stay newest first relative to each other.
     auto pos = [&](int i) {
       return std::find(got.begin(), got.end(),
-                       "/t" + std::to_string(t) + "/p" + std::to_string(i)) - got.begin();
+                       "/t" + std::to_string(t) + "/p" + std::to_string(i)) -
+             got.begin();
     };
     for (int i = 1; i < PER_THREAD; ++i) EXPECT_LT(pos(i), pos(i - 1)) << "thread " << t;
   }

@@ -2,12 +2,12 @@
 
 #include <thread>
 
-#include "config/expand.h"
+#include "app/methods/drop_in.h"
 #include "common/environment.h"
 #include "common/file_io.h"
 #include "common/lines.h"
 #include "common/text.h"
-#include "app/methods/drop_in.h"
+#include "config/expand.h"
 #include "web/bridge.h"
 
 namespace zelmo {
@@ -69,8 +69,8 @@ bool hand_over(const AppContext& ctx, const std::string& path, const HandOverTim
 std::optional<std::vector<std::string>> take_requests(const fs::path& req_file, long pid) {
   std::error_code ec;
   if (!fs::exists(req_file, ec)) return std::nullopt;
-  const fs::path taken = req_file.parent_path() /
-                         ("qx_open_request_" + std::to_string(pid) + ".txt");
+  const fs::path taken =
+      req_file.parent_path() / ("qx_open_request_" + std::to_string(pid) + ".txt");
   // Renaming first makes taking one step: a start that appends after this
   // point writes a new request file, which the next poll takes.
   fs::rename(req_file, taken, ec);
@@ -92,7 +92,7 @@ std::optional<std::vector<std::string>> take_requests(const fs::path& req_file, 
   return lines;
 }
 
-void watch_requests(const AppContext& ctx, WebWindow& window, std::string first,
+void watch_requests(const AppContext& ctx, WebWindow& window, const std::string& first,
                     const HandOverTiming& timing) {
   if (!window.wait_loaded(timing.load_wait)) {
     // Past the longest wait the requests go out all the same.

@@ -54,7 +54,7 @@ std::optional<std::vector<std::string>> take_requests(const std::filesystem::pat
 
 // The watcher: waits for the page, sets up dropped files, opens the first
 // folder, then delivers requests for ever.
-[[noreturn]] void watch_requests(const AppContext& ctx, WebWindow& window, std::string first,
+[[noreturn]] void watch_requests(const AppContext& ctx, WebWindow& window, const std::string& first,
                                  const HandOverTiming& timing = {});
 
 long current_pid();

@@ -41,7 +41,7 @@ bool already_running() {
     ::flock(fd, LOCK_SH | LOCK_NB);
     running = true;
   }
-  if (guard >= 0) ::close(guard);
+  if (guard >= 0) (void)::close(guard);
   return running;
 }
 

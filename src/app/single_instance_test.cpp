@@ -40,7 +40,8 @@ TEST(LaunchPath, FirstArgumentNamingAFolderOrAFile) {
       {{"\"$ZELMO_T_BASE/作業\""}, base + "/作業"},
       {{"%ZELMO_T_BASE%/作業/sub/.."}, base + "/作業"},
   };
-  for (const Case& c : cases) EXPECT_EQ(launch_path(ctx, c.args), c.want) << ::testing::PrintToString(c.args);
+  for (const Case& c : cases)
+    EXPECT_EQ(launch_path(ctx, c.args), c.want) << ::testing::PrintToString(c.args);
 }
 
 TEST(LaunchPath, RelativeArgumentBecomesAFullPath) {

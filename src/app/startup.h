@@ -12,8 +12,8 @@
 namespace zelmo {
 
 struct LaunchOptions {
-  bool serve = false;  // --serve[=PORT]: the loopback server instead of a window
-  int port = 0;        // 0: any free port
+  bool serve = false;             // --serve[=PORT]: the loopback server instead of a window
+  int port = 0;                   // 0: any free port
   std::vector<std::string> args;  // everything else, for the folder to open
 };
 

@@ -1,5 +1,6 @@
 // Start-up on a Linux desktop: a GTK window with the web view, or the
 // loopback server when asked or when there is no display.
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,16 +9,14 @@
 #include <stdexcept>
 #include <thread>
 
-#include <gtk/gtk.h>
-
 #include "app/api.h"
-#include "config/settings.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "app/version.h"
 #include "app/webview_variations.h"
 #include "common/app_context.h"
 #include "common/file_io.h"
+#include "config/settings.h"
 #include "files/clipboard.h"
 #include "web/bridge.h"
 #include "web/gtk/gtk_ui_linux.h"
@@ -52,8 +51,8 @@ void show_failure(const std::string& report) {
 // them first. Runs on the UI thread.
 [[noreturn]] void end_process() {
   clipboard_keep_at_exit();
-  std::fflush(stdout);
-  std::fflush(stderr);
+  (void)std::fflush(stdout);
+  (void)std::fflush(stderr);
   ::_exit(0);
 }
 
@@ -114,9 +113,9 @@ int run_zelmo(const std::vector<std::string>& argv) {
     } else {
       step = "窓の作成";
       const std::string title = std::string(APP_NAME) + "  " + APP_BUILD;
-      auto w = std::make_unique<GtkWebWindow>(
-          *ui, bridge, ctx, title, *page, static_cast<int>(ini.settings.width),
-          static_cast<int>(ini.settings.height), storage, icon);
+      auto w = std::make_unique<GtkWebWindow>(*ui, bridge, ctx, title, *page,
+                                              static_cast<int>(ini.settings.width),
+                                              static_cast<int>(ini.settings.height), storage, icon);
       w->on_closed(end_process);
       desktop = w.get();
       window = std::move(w);

@@ -41,9 +41,10 @@ TEST(ClearWebviewVariations, RemovesTrialFilesAndMembersOnly) {
   EXPECT_EQ(read_bytes(s.eb / "Default" / "Local Storage" / "leveldb"), "tabs");
   EXPECT_EQ(read_bytes(s.eb / "Local State"),
             R"({"browser":{"x":1},"名前":"ゼルモ","user_experience_metrics":{"variations":1}})");
-  EXPECT_NE(s.log().find("[variations] 試験機能の設定を消しました: Variations、VariationsSafeSeedV2、"
-                         "Local State の 2 項目\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      s.log().find("[variations] 試験機能の設定を消しました: Variations、VariationsSafeSeedV2、"
+                   "Local State の 2 項目\r\n"),
+      std::string::npos)
       << s.log();
 }
 

@@ -12,9 +12,7 @@ AppContext::AppContext(fs::path here, fs::path bundle)
 
 AppContext AppContext::for_executable() { return AppContext(executable_folder()); }
 
-fs::path AppContext::data_file(std::string_view name) const {
-  return here_ / path_from_utf8(name);
-}
+fs::path AppContext::data_file(std::string_view name) const { return here_ / path_from_utf8(name); }
 
 std::optional<fs::path> AppContext::shipped(std::string_view name) const {
   for (const fs::path& dir : {here_, bundle_}) {

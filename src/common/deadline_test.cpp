@@ -36,9 +36,15 @@ TEST(RunWithLimit, AnswersTheResultOrNothingPastTheLimit) {
 }
 
 TEST(WaitWithLimit, TellsTimeOutFromRefusalAndRaisesTheWorksFailure) {
-  const Starter refuses = [](std::function<void()>) { return false; };
+  const Starter refuses = [](const std::function<void()>&) { return false; };
   bool ran = false;
-  Waited<int> refused = wait_with_limit<int>(refuses, [&ran] { ran = true; return 1; }, 1s);
+  Waited<int> refused = wait_with_limit<int>(
+      refuses,
+      [&ran] {
+        ran = true;
+        return 1;
+      },
+      1s);
   EXPECT_EQ(refused.end, WaitEnd::not_started);
   EXPECT_FALSE(ran);
 
@@ -48,16 +54,20 @@ TEST(WaitWithLimit, TellsTimeOutFromRefusalAndRaisesTheWorksFailure) {
     parked = std::move(task);
     return true;
   };
-  Waited<int> timed_out = wait_with_limit<int>(never_runs, [] { return 1; }, 10ms);
+  Waited<int> timed_out = wait_with_limit<int>(
+      never_runs, [] { return 1; }, 10ms);
   EXPECT_EQ(timed_out.end, WaitEnd::timed_out);
   EXPECT_FALSE(timed_out.value.has_value());
   parked();  // running it after the caller gave up is harmless
 
-  const Starter inline_start = [](std::function<void()> task) {
+  const Starter inline_start = [](const std::function<void()>& task) {
     task();
     return true;
   };
-  EXPECT_EQ(wait_with_limit<int>(inline_start, [] { return 7; }, 1s).value, 7);
+  EXPECT_EQ(wait_with_limit<int>(
+                inline_start, [] { return 7; }, 1s)
+                .value,
+            7);
   EXPECT_THROW(wait_with_limit<int>(
                    inline_start, []() -> int { throw std::runtime_error("読めません"); }, 1s),
                std::runtime_error);

@@ -35,7 +35,7 @@ std::optional<std::string> read_file(const std::filesystem::path& path);
 // and stays a link. A read-only file (no write bit; the read-only attribute on
 // Windows) is refused as access denied, whoever runs the program. On failure
 // the old content is untouched and FileError is thrown.
-void write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+void write_file_atomic(const std::filesystem::path& requested, std::string_view bytes);
 
 // Appends the bytes with a single write, creating the file when needed, so
 // lines appended by concurrent threads or processes never interleave.

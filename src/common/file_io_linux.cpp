@@ -60,13 +60,13 @@ std::optional<std::string> read_file(const fs::path& path) {
     if (n < 0) {
       if (errno == EINTR) continue;
       int err = errno;
-      ::close(fd);
+      (void)::close(fd);
       fail(err, path);
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));
   }
-  ::close(fd);
+  (void)::close(fd);
   return out;
 }
 
@@ -90,8 +90,8 @@ void write_file_atomic(const fs::path& requested, std::string_view bytes) {
   if (fd < 0) fail(errno, requested);
 
   auto abandon = [&](int err) {
-    ::close(fd);
-    ::unlink(name.data());
+    (void)::close(fd);
+    (void)::unlink(name.data());
     fail(err, requested);
   };
   // mkstemp creates 0600; a replaced file keeps its mode (and owner where we
@@ -99,7 +99,8 @@ void write_file_atomic(const fs::path& requested, std::string_view bytes) {
   mode_t mode;
   if (existed) {
     mode = old.st_mode & 07777;
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) { /* not ours to give away */ }
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) { /* not ours to give away */
+    }
   } else {
     mode_t mask = ::umask(0);
     ::umask(mask);
@@ -110,19 +111,21 @@ void write_file_atomic(const fs::path& requested, std::string_view bytes) {
   if (::fsync(fd) != 0) abandon(errno);
   if (::close(fd) != 0) {
     int err = errno;
-    ::unlink(name.data());
+    (void)::unlink(name.data());
     fail(err, requested);
   }
   if (::rename(name.data(), target.c_str()) != 0) {
     int err = errno;
-    ::unlink(name.data());
+    (void)::unlink(name.data());
     fail(err, requested);
   }
-  // Make the rename itself durable.
+  // Make the rename itself durable. Best effort: the new content is already
+  // in place under its name, and some file systems (network shares among
+  // them) refuse to sync a folder at all.
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+    (void)::fsync(dfd);
+    (void)::close(dfd);
   }
 }
 
@@ -135,7 +138,9 @@ void append_file(const fs::path& path, std::string_view bytes) {
     n = ::write(fd, bytes.data(), bytes.size());
   } while (n < 0 && errno == EINTR);
   int err = n < 0 ? errno : ENOSPC;
-  ::close(fd);
+  // A file system that writes late (a network share, a quota) may report
+  // the failure only when the file is closed.
+  if (::close(fd) != 0 && n == static_cast<ssize_t>(bytes.size())) fail(errno, path);
   if (n != static_cast<ssize_t>(bytes.size())) fail(err, path);
 }
 

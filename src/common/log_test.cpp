@@ -2,6 +2,7 @@
 // cannot be written, and whole lines when many threads log at once.
 #include "common/log.h"
 
+#include <gtest/gtest.h>
 #include <time.h>
 
 #include <filesystem>
@@ -11,8 +12,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/app_context.h"
 #include "common/text.h"
@@ -44,7 +43,11 @@ TEST(LogEntry, TrailingBlanksGoAndEveryLineBreakBecomesCrLf) {
       {"mixed trailing white space", "done\t\xE3\x80\x80\r\n \n", "done\r\n"},
       // Only the end is trimmed: the message's own indentation is kept.
       {"leading blanks stay", "  indented", "  indented\r\n"},
-      {"inner full-width blank stays", "a\xE3\x80\x80" "b", "a\xE3\x80\x80" "b\r\n"},
+      {"inner full-width blank stays",
+       "a\xE3\x80\x80"
+       "b",
+       "a\xE3\x80\x80"
+       "b\r\n"},
       {"inner LF", "first\nsecond", "first\r\nsecond\r\n"},
       {"inner CR LF stays one break", "first\r\nsecond", "first\r\nsecond\r\n"},
       {"inner lone CR", "first\rsecond", "first\r\nsecond\r\n"},
@@ -153,8 +156,8 @@ TEST(LogWrite, ConcurrentThreadsWriteWholeLines) {
 
   const std::string text = read_bytes(dir / "zelmo_app.log");
   ASSERT_TRUE(text.ends_with("\r\n"));
-  const std::regex line_format("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} thread (\\d) entry (\\d+) " +
-                               padding);
+  const std::regex line_format(
+      "\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} thread (\\d) entry (\\d+) " + padding);
   std::set<std::pair<int, int>> seen;
   size_t lines = 0;
   size_t start = 0;

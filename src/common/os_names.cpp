@@ -22,7 +22,7 @@ std::string os_name_to_text(std::string_view bytes) {
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
     const Utf8Char seq = decode_utf8_at(bytes, i);
-    if (seq.cp == kInvalidCodePoint) {
+    if (seq.cp == INVALID_CODE_POINT) {
       // One byte at a time: the bytes after a bad lead may start a good
       // sequence of their own.
       append_stand_in(out, static_cast<unsigned char>(bytes[i]));
@@ -44,7 +44,7 @@ std::string text_to_os_name(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const Utf8Char seq = decode_utf8_at(text, i);
-    if (seq.cp == kInvalidCodePoint) {
+    if (seq.cp == INVALID_CODE_POINT) {
       out += text[i];
       ++i;
     } else if (is_stand_in(seq.cp)) {

@@ -14,9 +14,9 @@ namespace zelmo {
 
 // One UTF-8 character decoded at byte `i` (which must be inside `s`): its code
 // point and the bytes it takes. For ill-formed bytes the code point is
-// kInvalidCodePoint and the size that of the maximal ill-formed subpart (at
+// INVALID_CODE_POINT and the size that of the maximal ill-formed subpart (at
 // least 1), as browsers and ICU count them.
-inline constexpr char32_t kInvalidCodePoint = 0xFFFFFFFF;
+inline constexpr char32_t INVALID_CODE_POINT = 0xFFFFFFFF;
 struct Utf8Char {
   char32_t cp;
   std::size_t size;

@@ -1,6 +1,5 @@
 #include "config/expand.h"
 
-
 #include "common/environment.h"
 #include "common/file_io.h"
 #include "common/text.h"

@@ -1,12 +1,12 @@
 // Path expansion: quotes, "~", variables, and the redirection of the standard
 // Desktop / Documents / Downloads locations to their real places.
 #include "config/expand.h"
-#include "config/known_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "config/known_folder.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
@@ -35,7 +35,8 @@ TEST(ExpandWith, WindowsRedirectionOfKnownFolders) {
   ScopedEnv profile_var("ZELMO_T_PROFILE", std::string("C:\\Users\\name"));
   ExpandEnv env{PathStyle::windows, "C:\\Users\\name", lookup(known)};
   const std::pair<const char*, const char*> cases[] = {
-      {"%ZELMO_T_PROFILE%\\Documents\\報告", "C:\\Users\\name\\OneDrive - 会社\\ドキュメント\\報告"},
+      {"%ZELMO_T_PROFILE%\\Documents\\報告",
+       "C:\\Users\\name\\OneDrive - 会社\\ドキュメント\\報告"},
       {"%zelmo_t_profile%\\documents", "C:\\Users\\name\\OneDrive - 会社\\ドキュメント"},
       {"C:\\Users\\name\\Documents", "C:\\Users\\name\\OneDrive - 会社\\ドキュメント"},
       {"c:/users/NAME/Documents/", "C:\\Users\\name\\OneDrive - 会社\\ドキュメント"},
@@ -63,11 +64,16 @@ TEST(ExpandWith, NoProfileMeansNoRedirection) {
 TEST(ExpandVariables, AllThreeFormsIgnoringCase) {
   ScopedEnv v("ZELMO_T_VAR", std::string("/v"));
   const std::pair<const char*, const char*> cases[] = {
-      {"%ZELMO_T_VAR%/a", "/v/a"},   {"%zelmo_t_var%/a", "/v/a"},
-      {"$ZELMO_T_VAR/a", "/v/a"},    {"${Zelmo_T_Var}/a", "/v/a"},
-      {"$ZELMO_T_VARx/a", "$ZELMO_T_VARx/a"}, {"100%", "100%"},
-      {"a%%b", "a%%b"},              {"$", "$"},
-      {"${}", "${}"},                {"%ZELMO_T_VAR", "%ZELMO_T_VAR"},
+      {"%ZELMO_T_VAR%/a", "/v/a"},
+      {"%zelmo_t_var%/a", "/v/a"},
+      {"$ZELMO_T_VAR/a", "/v/a"},
+      {"${Zelmo_T_Var}/a", "/v/a"},
+      {"$ZELMO_T_VARx/a", "$ZELMO_T_VARx/a"},
+      {"100%", "100%"},
+      {"a%%b", "a%%b"},
+      {"$", "$"},
+      {"${}", "${}"},
+      {"%ZELMO_T_VAR", "%ZELMO_T_VAR"},
   };
   for (auto [in, want] : cases) EXPECT_EQ(expand_variables(in), want) << in;
 }

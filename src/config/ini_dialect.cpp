@@ -129,8 +129,8 @@ IniParse parse_ini(std::string_view text) {
 std::string describe_ini_problems(const IniParse& parse, std::string_view file_name) {
   std::string text(file_name);
   if (parse.missing_section_head) {
-    text += ": " + std::to_string(parse.first_orphan.number) + " 行目がどのセクションにも入っていません: '" +
-            parse.first_orphan.text + "'";
+    text += ": " + std::to_string(parse.first_orphan.number) +
+            " 行目がどのセクションにも入っていません: '" + parse.first_orphan.text + "'";
     return text;
   }
   text += ": 解釈できない行があります";

@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "config/expand.h"
-#include "config/settings.h"
 #include "common/file_lock.h"
 #include "common/lines.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "config/expand.h"
+#include "config/settings.h"
 
 namespace zelmo {
 namespace {

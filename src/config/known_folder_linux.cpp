@@ -4,12 +4,12 @@
 // and differs (for example a Documents folder moved into a synced folder).
 #include <string>
 
-#include "config/expand.h"
-#include "config/known_folder.h"
 #include "common/environment.h"
 #include "common/file_io.h"
 #include "common/lines.h"
 #include "common/text.h"
+#include "config/expand.h"
+#include "config/known_folder.h"
 
 namespace zelmo {
 namespace {

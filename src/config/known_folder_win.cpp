@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "config/expand.h"
 #include "config/known_folder.h"
-#include "common/text.h"
 
 namespace zelmo {
 namespace {

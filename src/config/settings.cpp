@@ -4,10 +4,10 @@
 #include <functional>
 #include <variant>
 
-#include "config/expand.h"
-#include "config/ini_dialect.h"
 #include "common/file_io.h"
 #include "common/text.h"
+#include "config/expand.h"
+#include "config/ini_dialect.h"
 
 namespace zelmo {
 namespace {
@@ -146,7 +146,8 @@ IniResult read_ini_text(const AppContext& ctx, std::string_view bytes, std::stri
       if (!e.value.empty()) s.shellmenu.push_back({e.key, e.value});
   }
   normalise(s);
-  if (!parse.bad_lines.empty()) ctx.log("[ini] 読めません: " + describe_ini_problems(parse, file_name));
+  if (!parse.bad_lines.empty())
+    ctx.log("[ini] 読めません: " + describe_ini_problems(parse, file_name));
   return result;
 }
 

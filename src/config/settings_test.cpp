@@ -117,7 +117,8 @@ TEST(ReadIni, NonNumberKeepsDefaultAndLogsOneLine) {
   EXPECT_EQ(got.settings.timeout_sec, 5);
   EXPECT_EQ(got.settings.recent_max, 30);
   std::string log = f.log();
-  EXPECT_NE(log.find(" [ini] timeout_sec = 'abc' を読み飛ばしました\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" [ini] timeout_sec = 'abc' を読み飛ばしました\r\n"), std::string::npos)
+      << log;
   EXPECT_NE(log.find("[ini] recent_max = '1 2' を読み飛ばしました"), std::string::npos) << log;
   EXPECT_EQ(f.log_lines(), 2);
 }
@@ -174,7 +175,7 @@ TEST(ReadIni, SkippedLinesAreLoggedOnceAndTheRestApplies) {
 
 TEST(ReadIni, UnreadableContentGivesDefaultsAndALogLine) {
   const std::string cases[] = {
-      "width = 1000\n[window]\nheight = 600\n",  // a key before any section
+      "width = 1000\n[window]\nheight = 600\n",      // a key before any section
       "[window]\nwidth = 1000\ntheme = \xff\xfe\n",  // not UTF-8
   };
   for (const std::string& text : cases) {

@@ -33,7 +33,7 @@ class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
   ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) (void)::close(fd_);
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
@@ -117,8 +117,8 @@ struct FileCopy::Part {
   std::uint64_t source_size = 0;
 
   ~Part() {
-    if (fd >= 0) ::close(fd);
-    if (made && !placed) ::unlink(path.c_str());
+    if (fd >= 0) (void)::close(fd);
+    if (made && !placed) (void)::unlink(path.c_str());
   }
 };
 
@@ -181,8 +181,8 @@ void FileCopy::place() {
 void sync_folder(const fs::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  (void)::fsync(fd);
+  (void)::close(fd);
 }
 
 void copy_link(const fs::path& src, const fs::path& target) {

@@ -26,7 +26,7 @@ const char* const OTHER_DRIVE = "ほかのドライブがつながっている�
 struct Fd {
   explicit Fd(int f) : fd(f) {}
   ~Fd() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) (void)::close(fd);
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
@@ -66,18 +66,18 @@ std::string open_frame(int parent_fd, const std::string& name, const struct stat
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int err = errno;
-    ::close(fd);
+    (void)::close(fd);
     return at(rel, reason_for(err));
   }
   // Something else took the name between the look and the open.
   if (st.st_dev != expected.st_dev || st.st_ino != expected.st_ino) {
-    ::close(fd);
+    (void)::close(fd);
     return at(rel, reason_for(EAGAIN));
   }
   DIR* d = ::fdopendir(fd);
   if (!d) {
     const int err = errno;
-    ::close(fd);
+    (void)::close(fd);
     return at(rel, reason_for(err));
   }
   Frame frame;

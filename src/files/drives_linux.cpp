@@ -20,23 +20,22 @@ namespace {
 
 bool is_network_fs(std::string_view type, std::string_view source) {
   static const std::set<std::string_view> network{
-      "nfs",        "nfs4",         "cifs",          "smb3",        "smbfs",
-      "sshfs",      "fuse.sshfs",   "fuse.rclone",   "rclone",      "davfs",
-      "fuse.davfs", "fuse.davfs2",  "9p",            "afs",         "ceph",
-      "fuse.ceph",  "glusterfs",    "fuse.glusterfs", "fuse.s3fs",  "fuse.gcsfuse",
-      "ncpfs",      "lustre",       "fuse.curlftpfs", "fuse.afpfs", "virtiofs"};
+      "nfs",        "nfs4",         "cifs",   "smb3",      "smbfs",          "sshfs",
+      "fuse.sshfs", "fuse.rclone",  "rclone", "davfs",     "fuse.davfs",     "fuse.davfs2",
+      "9p",         "afs",          "ceph",   "fuse.ceph", "glusterfs",      "fuse.glusterfs",
+      "fuse.s3fs",  "fuse.gcsfuse", "ncpfs",  "lustre",    "fuse.curlftpfs", "fuse.afpfs",
+      "virtiofs"};
   // WSL shows the Windows drives as 9p file systems of the source "drvfs".
-  if (type == "9p" && (source == "drvfs" || (source.size() >= 2 && source[1] == ':')))
-    return false;
+  if (type == "9p" && (source == "drvfs" || (source.size() >= 2 && source[1] == ':'))) return false;
   return network.count(type) > 0;
 }
 
 bool is_pseudo_fs(std::string_view type) {
   static const std::set<std::string_view> pseudo{
-      "proc",     "sysfs",      "tmpfs",      "devtmpfs",   "devpts",   "cgroup",
-      "cgroup2",  "securityfs", "debugfs",    "tracefs",    "configfs", "fusectl",
-      "mqueue",   "hugetlbfs",  "pstore",     "bpf",        "autofs",   "binfmt_misc",
-      "efivarfs", "nsfs",       "rpc_pipefs", "ramfs",      "selinuxfs", "overlay",
+      "proc",     "sysfs",      "tmpfs",           "devtmpfs",    "devpts",    "cgroup",
+      "cgroup2",  "securityfs", "debugfs",         "tracefs",     "configfs",  "fusectl",
+      "mqueue",   "hugetlbfs",  "pstore",          "bpf",         "autofs",    "binfmt_misc",
+      "efivarfs", "nsfs",       "rpc_pipefs",      "ramfs",       "selinuxfs", "overlay",
       "squashfs", "nfsd",       "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs"};
   return pseudo.count(type) > 0;
 }
@@ -45,8 +44,8 @@ bool is_pseudo_fs(std::string_view type) {
 std::string unescape(std::string_view s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '3' &&
-        s[i + 2] >= '0' && s[i + 2] <= '7' && s[i + 3] >= '0' && s[i + 3] <= '7') {
+    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '3' && s[i + 2] >= '0' &&
+        s[i + 2] <= '7' && s[i + 3] >= '0' && s[i + 3] <= '7') {
       out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
       i += 3;
     } else {
@@ -86,10 +85,9 @@ json drives_from_mountinfo(std::string_view mountinfo, std::string_view user) {
     const std::string source = dash + 2 < f.size() ? unescape(f[dash + 2]) : "";
     if (is_pseudo_fs(type)) continue;
     const bool network = is_network_fs(type, source);
-    const bool user_volume = strictly_under(mount_point, "/media") ||
-                             strictly_under(mount_point, "/mnt") ||
-                             (!user.empty() &&
-                              strictly_under(mount_point, "/run/media/" + std::string(user)));
+    const bool user_volume =
+        strictly_under(mount_point, "/media") || strictly_under(mount_point, "/mnt") ||
+        (!user.empty() && strictly_under(mount_point, "/run/media/" + std::string(user)));
     if (!network && !user_volume) continue;
     if (!seen.insert(mount_point).second) continue;
     std::string name = mount_point.substr(mount_point.rfind('/') + 1);

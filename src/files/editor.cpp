@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "config/expand.h"
 #include "common/file_io.h"
+#include "config/expand.h"
 
 namespace zelmo {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "config/settings.h"
 #include "common/app_context.h"
+#include "config/settings.h"
 
 namespace zelmo {
 

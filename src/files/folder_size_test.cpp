@@ -36,7 +36,7 @@ Counts want(std::uint64_t size, int files, int dirs, int errors) {
 TEST(FolderSize, CountsTheTreeWithoutEnteringLinks) {
   TempDir prog, data;
   AppContext ctx{prog.path()};
-  const fs::path d = data.path();
+  const fs::path& d = data.path();
   fs::create_directories(d / "a" / "b" / "c");
   fs::create_directory(d / "empty");
   write_bytes(d / "top.bin", std::string(100, 'x'));

@@ -16,9 +16,12 @@ namespace {
 
 DirRead failure(int err) {
   ReadFailure kind = ReadFailure::other;
-  if (err == ENOENT) kind = ReadFailure::not_found;
-  else if (err == EACCES || err == EPERM) kind = ReadFailure::denied;
-  else if (err == ENOTDIR) kind = ReadFailure::not_folder;
+  if (err == ENOENT)
+    kind = ReadFailure::not_found;
+  else if (err == EACCES || err == EPERM)
+    kind = ReadFailure::denied;
+  else if (err == ENOTDIR)
+    kind = ReadFailure::not_folder;
   DirRead r;
   r.failed = true;
   r.error = failure_text(kind, std::strerror(err));
@@ -49,7 +52,8 @@ DirRead read_dir_entries(const std::string& path) {
     if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
       e.is_dir = S_ISDIR(st.st_mode);
       e.size = static_cast<std::uint64_t>(st.st_size);
-      e.mtime = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
+      e.mtime =
+          static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
     } else {
       e.ok = false;
       e.is_dir = d->d_type == DT_DIR;

@@ -17,8 +17,10 @@ std::wstring search_pattern(const std::string& path) {
   if (p.empty() || p.back() != '\\') p += '\\';
   p += '*';
   if (p.size() >= MAX_PATH && !starts_with(p, "\\\\?\\")) {
-    if (starts_with(p, "\\\\")) p = "\\\\?\\UNC\\" + p.substr(2);
-    else p = "\\\\?\\" + p;
+    if (starts_with(p, "\\\\"))
+      p = "\\\\?\\UNC\\" + p.substr(2);
+    else
+      p = "\\\\?\\" + p;
   }
   return to_wide(p);
 }

@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "config/expand.h"
-#include "config/settings.h"
 #include "common/environment.h"
 #include "common/file_io.h"
 #include "common/process.h"
 #include "common/text.h"
+#include "config/expand.h"
+#include "config/settings.h"
 
 namespace zelmo {
 namespace {

@@ -3,9 +3,9 @@
 #include <string_view>
 #include <utility>
 
+#include "common/process.h"
 #include "config/expand.h"
 #include "config/settings.h"
-#include "common/process.h"
 
 namespace zelmo {
 namespace {
@@ -93,9 +93,11 @@ std::vector<ToolCommand> tool_commands(const std::string& tmpl,
                        arguments(words, paths, path, folder)};
   };
   std::vector<ToolCommand> out;
-  if (expanded.find(PATHS) != std::string::npos) {
-    out.push_back(make(""));
-  } else if (expanded.find(PATH) != std::string::npos) {
+  // One command per path only when the line names a single {path}; with
+  // {paths}, or with neither, one command takes them all.
+  const bool one_each =
+      expanded.find(PATHS) == std::string::npos && expanded.find(PATH) != std::string::npos;
+  if (one_each) {
     for (const std::string& p : paths) out.push_back(make(p));
   } else {
     out.push_back(make(""));

@@ -106,7 +106,7 @@ void fill_folder(const fs::path& src, const fs::path& dst, Walk& walk) {
 // A new empty folder beside `target` under a temporary name.
 fs::path make_part_folder(const fs::path& target) {
   for (int i = 0;; ++i) {
-    const fs::path p = part_path(target);
+    fs::path p = part_path(target);
     std::error_code ec;
     if (fs::create_directory(p, ec)) return p;
     if (ec) fail(ec);

@@ -1,8 +1,9 @@
 // The window's thread, with or without a window on it: the GTK main loop that
 // owns the clipboard, drag and drop and native dialogs. In loopback mode with
 // a display the loop runs without a window, so this still works there.
-// post() may be called from any thread; the dialogs block their caller (which
-// must not be the window's thread) until the user answers.
+// The queue for work (post) is the lower layers' UiQueue; this adds the
+// window layer's native dialogs, which block their caller (never the
+// window's thread) until the user answers.
 #pragma once
 
 #include <functional>
@@ -11,17 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "common/ui_queue.h"
 #include "web/web_window.h"
 
 namespace zelmo {
 
-class UiThread {
+class UiThread : public UiQueue {
  public:
-  virtual ~UiThread() = default;
-
-  // Runs `fn` on the window's thread later; false when the loop is gone.
-  virtual bool post(std::function<void()> fn) = 0;
-
   virtual std::optional<std::vector<std::string>> save_dialog(
       const std::string& folder, const std::string& file_name,
       const std::vector<FileFilter>& filters) = 0;

@@ -37,7 +37,10 @@ test('drops copy in from outside and move our own rows; cut and paste without a 
   await row(page, '報告書.txt').waitFor();
 
   // From outside: a copy into the folder on screen; the clashing name asks first.
-  await page.evaluate((paths) => window.qxDropIn(paths, false), [path.join(outside, '報告書.txt'), path.join(outside, '図面.pdf')]);
+  await page.evaluate(
+    (paths) => window.qxDropIn(paths, false),
+    [path.join(outside, '報告書.txt'), path.join(outside, '図面.pdf')],
+  );
   await page.getByRole('button', { name: '上書き' }).click();
   await status(page, '2 個の項目をコピーしました');
   await row(page, '図面.pdf').waitFor();

@@ -57,10 +57,16 @@ test('a Shift_JIS name shows its reading with a mark, and renaming it writes UTF
   assert.equal(await input.inputValue(), 'テスト.txt');
   await input.press('Enter');
   await page.waitForFunction(() =>
-    [...document.querySelectorAll('[role="option"]')].some((r) => r.textContent?.includes('テスト.txt') && !r.querySelector('.name-mark')),
+    [...document.querySelectorAll('[role="option"]')].some(
+      (r) => r.textContent?.includes('テスト.txt') && !r.querySelector('.name-mark'),
+    ),
   );
   assert.equal(readFileSync(path.join(dir, 'テスト.txt'), 'utf8'), 'sjis');
-  assert.ok(!readdirSync(dir, { encoding: 'buffer' }).some((n) => n.equals(Buffer.from([0x83, 0x65, 0x83, 0x58, 0x83, 0x67, 0x2e, 0x74, 0x78, 0x74]))));
+  assert.ok(
+    !readdirSync(dir, { encoding: 'buffer' }).some((n) =>
+      n.equals(Buffer.from([0x83, 0x65, 0x83, 0x58, 0x83, 0x67, 0x2e, 0x74, 0x78, 0x74])),
+    ),
+  );
 
   // A name without a reading is left alone when nothing was typed.
   await row(page, 'caf\uFFFD.txt').click();

@@ -19,7 +19,10 @@ useProgram((f, b) => {
 // Writes its working folder and each argument on a line of its own into out.
 function recorder(dir, name, out) {
   const p = path.join(dir, name);
-  writeFileSync(p, `#!/bin/sh\n{ printf 'cwd=%s\\n' "$PWD"; for a in "$@"; do printf 'arg=%s\\n' "$a"; done; } > '${out}'\n`);
+  writeFileSync(
+    p,
+    `#!/bin/sh\n{ printf 'cwd=%s\\n' "$PWD"; for a in "$@"; do printf 'arg=%s\\n' "$a"; done; } > '${out}'\n`,
+  );
   chmodSync(p, 0o755);
   return p;
 }
@@ -63,7 +66,10 @@ test('a configured tool gets exactly the selected paths; the editor opens files 
   const ran = await record(toolOut);
   assert.deepEqual([...ran.args].sort(), hostile.map((n) => path.join(work, n)).sort());
   assert.equal(ran.cwd, work);
-  assert.ok(!existsSync(path.join(work, 'pwned')) && !existsSync(path.join(folder.root, 'pwned')), 'no part of a name ran as a command');
+  assert.ok(
+    !existsSync(path.join(work, 'pwned')) && !existsSync(path.join(folder.root, 'pwned')),
+    'no part of a name ran as a command',
+  );
 
   await row(page, 'メモ.txt').click();
   await page.keyboard.press('Control+Shift+E');

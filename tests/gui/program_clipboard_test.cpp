@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::ChildProcess;
 using testing::eventually;
+using testing::file_uri;
 using testing::GuiSession;
 using testing::read_bytes;
-using testing::file_uri;
 using testing::write_bytes;
 
 const char* const GNOME = "x-special/gnome-copied-files";
@@ -39,7 +39,8 @@ TEST_F(ProgramClipboard, CopyInTheListIsWhatOtherFileManagersPaste) {
   keys_in_list("ctrl+a ctrl+c");
   const std::string want = std::string("copy\n") + file_uri(work / "見積書.txt");
   EXPECT_TRUE(eventually([&] { return clipboard(GNOME) == want; }))
-      << clipboard(GNOME).value_or("(nothing)") << "\n" << log();
+      << clipboard(GNOME).value_or("(nothing)") << "\n"
+      << log();
   // URI lists end each line with CR LF.
   EXPECT_EQ(clipboard("text/uri-list"), file_uri(work / "見積書.txt") + "\r");
 }
@@ -47,9 +48,9 @@ TEST_F(ProgramClipboard, CopyInTheListIsWhatOtherFileManagersPaste) {
 TEST_F(ProgramClipboard, ACutFromAnotherFileManagerIsMovedAndThenGone) {
   const fs::path input = root / "xclip-input";
   write_bytes(input, "cut\n" + file_uri(outside / "報告 #1.txt"));
-  ChildProcess other({"/usr/bin/xclip", "-quiet", "-selection", "clipboard", "-t", GNOME, "-i",
-                      input.string()},
-                     {{"DISPLAY", GuiSession::get().display()}});
+  ChildProcess other(
+      {"/usr/bin/xclip", "-quiet", "-selection", "clipboard", "-t", GNOME, "-i", input.string()},
+      {{"DISPLAY", GuiSession::get().display()}});
   ASSERT_TRUE(eventually([&] { return clipboard(GNOME).value_or("").starts_with("cut\n"); }));
 
   keys_in_list("ctrl+v");

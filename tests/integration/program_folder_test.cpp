@@ -68,10 +68,9 @@ TEST(ProgramFolder, CopiedFolderRunsAndLogsBesideItsExecutable) {
   fs::copy(ZELMO_DIST_DIR, dir.path() / "app",
            fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   fs::remove(dir.path() / "app" / "zelmo_app.log");
-  testing::ChildProcess p({(dir.path() / "app" / "zelmo_app").string(), "--serve"},
-                         {{"TEMP", dir.path().string()},
-                          {"XDG_RUNTIME_DIR", dir.path().string()},
-                          {"DISPLAY", ""}});
+  testing::ChildProcess p(
+      {(dir.path() / "app" / "zelmo_app").string(), "--serve"},
+      {{"TEMP", dir.path().string()}, {"XDG_RUNTIME_DIR", dir.path().string()}, {"DISPLAY", ""}});
   auto line = p.read_line(std::chrono::seconds(15));
   ASSERT_TRUE(line);
   EXPECT_EQ(line->rfind("http://127.0.0.1:", 0), 0u);

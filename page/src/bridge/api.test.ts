@@ -4,7 +4,13 @@ import type { Client } from './client';
 
 describe('normalizeSettings', () => {
   it('gives safe values for an answer with fields missing or of the wrong type', () => {
-    const s = normalizeSettings({ favorites: 'x', drives: [{ path: '/' }], bar_label: 'huge', timeout: 'ten', theme: '' });
+    const s = normalizeSettings({
+      favorites: 'x',
+      drives: [{ path: '/' }],
+      bar_label: 'huge',
+      timeout: 'ten',
+      theme: '',
+    });
     expect(s.favorites).toEqual([]);
     expect(s.drives).toEqual([{ name: '/', path: '/' }]);
     expect(s.bar_label).toBe('icon');

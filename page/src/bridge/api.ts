@@ -135,7 +135,12 @@ export interface Api {
    */
   deletePermanently(paths: string[]): Promise<string>;
   pasteConflicts(paths: string[], dest: string, mode: 'copy' | 'move'): Promise<string[]>;
-  paste(paths: string[], dest: string, mode: 'copy' | 'move', same: 'rename' | 'overwrite'): Promise<{ done: number; errors: string[] }>;
+  paste(
+    paths: string[],
+    dest: string,
+    mode: 'copy' | 'move',
+    same: 'rename' | 'overwrite',
+  ): Promise<{ done: number; errors: string[] }>;
   // Starting other programs: each answers "" or a message for the user.
   openItem(path: string): Promise<string>;
   openInEditor(paths: string[]): Promise<string>;
@@ -173,7 +178,8 @@ export function toClipAnswer(v: unknown): ClipAnswer {
 export const NO_TRASH_ANSWER = 'ごみ箱へ送れませんでした（この場所にはごみ箱がありません）';
 
 /** "" means done; anything else is the program's message for the user. */
-const message = (v: unknown): string => (v === '' || v === null || v === undefined ? '' : typeof v === 'string' ? v : String(v));
+const message = (v: unknown): string =>
+  v === '' || v === null || v === undefined ? '' : typeof v === 'string' ? v : String(v);
 
 export function toPasteResult(v: unknown): { done: number; errors: string[] } {
   const r = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;

@@ -53,9 +53,21 @@ describe('desktop transport (WebKit message handler)', () => {
   });
 
   it.each([
-    [{ kind: 'unknown_method', text: 'そのような操作はありません: list_dir' }, 'unknown_method', 'そのような操作はありません: list_dir'],
-    [{ kind: 'bad_arguments', text: '1 番目の引数は文字列でなければなりません' }, 'bad_arguments', '1 番目の引数は文字列でなければなりません'],
-    [{ kind: 'failed', text: 'フォルダ「そのような操作はありません」' }, 'failed', 'フォルダ「そのような操作はありません」'],
+    [
+      { kind: 'unknown_method', text: 'そのような操作はありません: list_dir' },
+      'unknown_method',
+      'そのような操作はありません: list_dir',
+    ],
+    [
+      { kind: 'bad_arguments', text: '1 番目の引数は文字列でなければなりません' },
+      'bad_arguments',
+      '1 番目の引数は文字列でなければなりません',
+    ],
+    [
+      { kind: 'failed', text: 'フォルダ「そのような操作はありません」' },
+      'failed',
+      'フォルダ「そのような操作はありません」',
+    ],
     // Whatever else arrives counts as a failure with a text to show.
     [{ kind: 'something new', text: 'x' }, 'failed', 'x'],
     [{ kind: 'failed', text: '' }, 'failed', 'プログラムで処理に失敗しました。'],
@@ -140,15 +152,23 @@ describe('loopback transport (HTTP)', () => {
     [500, { error: '設定ファイルに書き込めません', kind: 'failed' }, 'failed', '設定ファイルに書き込めません'],
     [500, { error: '設定ファイルに書き込めません' }, 'failed', '設定ファイルに書き込めません'],
     [500, 'not json', 'failed', 'プログラムで処理に失敗しました。'],
-    [400, { error: '1 番目の引数は文字列でなければなりません', kind: 'bad_arguments' }, 'bad_arguments', '1 番目の引数は文字列でなければなりません'],
+    [
+      400,
+      { error: '1 番目の引数は文字列でなければなりません', kind: 'bad_arguments' },
+      'bad_arguments',
+      '1 番目の引数は文字列でなければなりません',
+    ],
     [400, {}, 'bad_arguments', 'プログラムが要求を受け付けませんでした（add_favorite）。'],
-    [404, { error: 'そのような操作はありません: add_favorite', kind: 'unknown_method' }, 'unknown_method', 'この機能（add_favorite）はこの版のプログラムではまだ使えません。'],
+    [
+      404,
+      { error: 'そのような操作はありません: add_favorite', kind: 'unknown_method' },
+      'unknown_method',
+      'この機能（add_favorite）はこの版のプログラムではまだ使えません。',
+    ],
     [413, { error: '本文が大きすぎます' }, 'too_large', 'プログラムから予期しない応答がありました（HTTP 413）。'],
     [503, { error: '終了しています' }, 'failed', 'プログラムから予期しない応答がありました（HTTP 503）。'],
   ])('rejects HTTP %i answering %j as %s', async (status, body, kind, message) => {
-    const { client } = loopback(() =>
-      typeof body === 'string' ? new Response(body, { status }) : json(status, body),
-    );
+    const { client } = loopback(() => (typeof body === 'string' ? new Response(body, { status }) : json(status, body)));
     const err = (await client.call('add_favorite', 'a', '/a').catch((e: unknown) => e)) as BridgeError;
     expect(err).toBeInstanceOf(BridgeError);
     expect(err.kind).toBe(kind);

@@ -2,9 +2,7 @@
 // events whose data is the very script line the desktop build would evaluate.
 // We never evaluate it: only the two known calls with JSON arguments pass.
 
-export type PageCall =
-  | { fn: 'qxOpen'; args: [string] }
-  | { fn: 'qxDropIn'; args: [string[], boolean] };
+export type PageCall = { fn: 'qxOpen'; args: [string] } | { fn: 'qxDropIn'; args: [string[], boolean] };
 
 const LINE_RE = /^(qxOpen|qxDropIn)\((.*)\)$/s;
 

@@ -28,7 +28,10 @@ function parse(raw: string): Parsed {
   if (isWindowsPath(raw)) {
     const s = raw.replace(/\//g, '\\');
     if (isUnc(s)) {
-      const segs = s.slice(2).split('\\').filter((x) => x !== '');
+      const segs = s
+        .slice(2)
+        .split('\\')
+        .filter((x) => x !== '');
       const server = segs.shift() ?? '';
       const share = segs.shift();
       const root = share === undefined ? `\\\\${server}` : `\\\\${server}\\${share}`;

@@ -88,10 +88,25 @@ describe('deleting', () => {
     ['all went to the Trash: nothing more is asked', '', null, false, { kind: 'done', permanently: false }],
     ['no Trash here, the user deletes for good', NO_TRASH_ANSWER, true, true, { kind: 'done', permanently: true }],
     ['no Trash here, the user keeps the items', NO_TRASH_ANSWER, false, false, { kind: 'kept' }],
-    ['another failure is only reported', 'ごみ箱へ送れませんでした（アクセスが拒否されました）', null, false,
-      { kind: 'failed', title: 'ごみ箱に移動できませんでした', message: 'ごみ箱へ送れませんでした（アクセスが拒否されました）' }],
+    [
+      'another failure is only reported',
+      'ごみ箱へ送れませんでした（アクセスが拒否されました）',
+      null,
+      false,
+      {
+        kind: 'failed',
+        title: 'ごみ箱に移動できませんでした',
+        message: 'ごみ箱へ送れませんでした（アクセスが拒否されました）',
+      },
+    ],
     // Some items are in the Trash already: deleting "the rest" for good is not what was asked.
-    ['a part-way delete is only reported', partial, null, false, { kind: 'failed', title: 'ごみ箱に移動できませんでした', message: partial }],
+    [
+      'a part-way delete is only reported',
+      partial,
+      null,
+      false,
+      { kind: 'failed', title: 'ごみ箱に移動できませんでした', message: partial },
+    ],
   ] as const)('%s', async (_l, answer, choice, removes, want) => {
     const api = deleteApi(answer);
     const ask = vi.fn(async () => choice === true);
@@ -122,12 +137,18 @@ describe('deleting', () => {
   });
 
   it.each([
-    [['報告書.docx'], '「報告書.docx」を完全に削除しますか？\n削除すると元に戻せません。',
+    [
+      ['報告書.docx'],
+      '「報告書.docx」を完全に削除しますか？\n削除すると元に戻せません。',
       'この場所にはごみ箱がないため、「報告書.docx」をごみ箱に移動できません。\n代わりに完全に削除しますか？ 削除すると元に戻せません。',
-      '「報告書.docx」を完全に削除しました'],
-    [['a', 'b', 'c'], '3 個の項目を完全に削除しますか？\n削除すると元に戻せません。',
+      '「報告書.docx」を完全に削除しました',
+    ],
+    [
+      ['a', 'b', 'c'],
+      '3 個の項目を完全に削除しますか？\n削除すると元に戻せません。',
       'この場所にはごみ箱がないため、3 個の項目をごみ箱に移動できません。\n代わりに完全に削除しますか？ 削除すると元に戻せません。',
-      '3 個の項目を完全に削除しました'],
+      '3 個の項目を完全に削除しました',
+    ],
   ])('names %j in the questions and the report', (names, forGood, noTrash, done) => {
     expect(permanentQuestion(names)).toBe(forGood);
     expect(noTrashQuestion(names)).toBe(noTrash);
@@ -188,7 +209,11 @@ describe('pasting', () => {
 
   it.each([
     [{ done: 3, errors: [] }, 'ok', /^3 個の項目を貼り付けました$/],
-    [{ done: 1, errors: ['b: アクセスが拒否されました'] }, 'error', /1 個の項目を貼り付けました[\s\S]*b: アクセスが拒否されました/],
+    [
+      { done: 1, errors: ['b: アクセスが拒否されました'] },
+      'error',
+      /1 個の項目を貼り付けました[\s\S]*b: アクセスが拒否されました/,
+    ],
     [{ done: 0, errors: ['x: 見つかりません'] }, 'error', /^貼り付けられませんでした：\nx: 見つかりません$/],
   ] as const)('reports %j', (r, tone, text) => {
     const m = pasteMessage({ done: r.done, errors: [...r.errors] });
@@ -212,7 +237,13 @@ describe('pasting', () => {
 describe('folder size answers', () => {
   it('reads a full answer and a partial one', () => {
     expect(toFolderSize({ size: 10, files: 2, dirs: 1, cloud: 0, errors: 0, partial: false, sec: 0.2 })).toEqual({
-      size: 10, files: 2, dirs: 1, cloud: 0, errors: 0, partial: false, sec: 0.2,
+      size: 10,
+      files: 2,
+      dirs: 1,
+      cloud: 0,
+      errors: 0,
+      partial: false,
+      sec: 0.2,
     });
     expect(toFolderSize({ size: 5, partial: true })).toMatchObject({ size: 5, files: 0, partial: true });
   });

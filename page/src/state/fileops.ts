@@ -39,7 +39,9 @@ export function nameProblem(name: string, windows: boolean): string | null {
 }
 
 export function deleteQuestion(names: readonly string[]): string {
-  return names.length === 1 ? `「${names[0]}」をごみ箱に移動しますか？` : `${names.length} 個の項目をごみ箱に移動しますか？`;
+  return names.length === 1
+    ? `「${names[0]}」をごみ箱に移動しますか？`
+    : `${names.length} 個の項目をごみ箱に移動しますか？`;
 }
 
 // ---- deleting ----------------------------------------------------------------
@@ -75,7 +77,9 @@ export type DeleteOutcome =
 
 async function deleteForGood(api: DeleteApi, paths: string[]): Promise<DeleteOutcome> {
   const answer = await api.deletePermanently(paths);
-  return answer === '' ? { kind: 'done', permanently: true } : { kind: 'failed', title: '削除できませんでした', message: answer };
+  return answer === ''
+    ? { kind: 'done', permanently: true }
+    : { kind: 'failed', title: '削除できませんでした', message: answer };
 }
 
 /**
@@ -83,7 +87,11 @@ async function deleteForGood(api: DeleteApi, paths: string[]): Promise<DeleteOut
  * askForGood decides whether they are deleted for good instead (false keeps
  * them); any other failure is reported as it is.
  */
-export async function runDelete(api: DeleteApi, paths: string[], askForGood: () => Promise<boolean>): Promise<DeleteOutcome> {
+export async function runDelete(
+  api: DeleteApi,
+  paths: string[],
+  askForGood: () => Promise<boolean>,
+): Promise<DeleteOutcome> {
   const answer = await api.delete(paths);
   if (answer === '') return { kind: 'done', permanently: false };
   if (answer !== NO_TRASH_ANSWER) return { kind: 'failed', title: 'ごみ箱に移動できませんでした', message: answer };
@@ -92,7 +100,11 @@ export async function runDelete(api: DeleteApi, paths: string[], askForGood: () 
 }
 
 /** Deletes the items for good once ask has said yes; nothing is sent before. */
-export async function runPermanentDelete(api: DeleteApi, paths: string[], ask: () => Promise<boolean>): Promise<DeleteOutcome> {
+export async function runPermanentDelete(
+  api: DeleteApi,
+  paths: string[],
+  ask: () => Promise<boolean>,
+): Promise<DeleteOutcome> {
   if (!(await ask())) return { kind: 'kept' };
   return deleteForGood(api, paths);
 }
@@ -155,7 +167,10 @@ function uniqueParents(paths: readonly string[]): string[] {
 
 export function pasteMessage(r: PasteResult): { text: string; tone: 'ok' | 'error' } {
   if (r.errors.length === 0) return { text: `${r.done} 個の項目を貼り付けました`, tone: 'ok' };
-  const head = r.done > 0 ? `${r.done} 個の項目を貼り付けました。次の項目は貼り付けられませんでした：` : '貼り付けられませんでした：';
+  const head =
+    r.done > 0
+      ? `${r.done} 個の項目を貼り付けました。次の項目は貼り付けられませんでした：`
+      : '貼り付けられませんでした：';
   const shown = r.errors.slice(0, 8);
   const more = r.errors.length > shown.length ? `\n…ほか ${r.errors.length - shown.length} 件` : '';
   return { text: `${head}\n${shown.join('\n')}${more}`, tone: 'error' };

@@ -21,7 +21,13 @@ describe('reading list_dir answers', () => {
       items: [{ name: 'a.txt', dir: false, size: 10, mtime: 1, cloud: true, pinned: false, hidden: false }],
       ms: 5,
     });
-    expect(l).toEqual({ kind: 'ok', path: '/srv', parent: '/', items: [{ ...item('a.txt', false, 10, 1), cloud: true }], ms: 5 });
+    expect(l).toEqual({
+      kind: 'ok',
+      path: '/srv',
+      parent: '/',
+      items: [{ ...item('a.txt', false, 10, 1), cloud: true }],
+      ms: 5,
+    });
   });
 
   it('has no parent at a root', () => {
@@ -49,10 +55,22 @@ describe('reading list_dir answers', () => {
   const STILL = '前回の読み込みがまだ返ってきていません（OneDrive／ネットワーク待ち）';
   it.each([
     ['a time-out', { path: '/mnt/nas', timeout: true, error: WAIT }, { kind: 'no-answer', message: WAIT }],
-    ['an earlier read still out', { path: '/mnt/nas', timeout: true, still: true, error: STILL }, { kind: 'no-answer', message: STILL, still: true }],
+    [
+      'an earlier read still out',
+      { path: '/mnt/nas', timeout: true, still: true, error: STILL },
+      { kind: 'no-answer', message: STILL, still: true },
+    ],
     ['a time-out without text', { timeout: true }, { kind: 'no-answer', message: expect.stringMatching(/応答/) }],
-    ['a failed read', { path: '/mnt/nas', error: 'PermissionError: アクセスが拒否されました' }, { kind: 'error', message: 'PermissionError: アクセスが拒否されました' }],
-    ['a missing folder argument', { error: 'フォルダを指定してください' }, { kind: 'error', message: 'フォルダを指定してください' }],
+    [
+      'a failed read',
+      { path: '/mnt/nas', error: 'PermissionError: アクセスが拒否されました' },
+      { kind: 'error', message: 'PermissionError: アクセスが拒否されました' },
+    ],
+    [
+      'a missing folder argument',
+      { error: 'フォルダを指定してください' },
+      { kind: 'error', message: 'フォルダを指定してください' },
+    ],
     ['a record without items', { path: '/mnt/nas' }, { kind: 'error', message: expect.any(String) }],
     ['nothing at all', null, { kind: 'error', message: expect.any(String) }],
   ])('reads %s', (_label, answer, expected) => {
@@ -109,7 +127,11 @@ describe('sortItems', () => {
   it('sorts a refreshed folder with new names correctly, not by the ranks of the last one', () => {
     const ranks = new NameRanks();
     sortItems([item('b', false), item('d', false)], { key: 'name', desc: false }, ranks);
-    const again = sortItems([item('d', false), item('c', false), item('b', false), item('a', false)], { key: 'name', desc: false }, ranks);
+    const again = sortItems(
+      [item('d', false), item('c', false), item('b', false), item('a', false)],
+      { key: 'name', desc: false },
+      ranks,
+    );
     expect(names(again)).toEqual(['a', 'b', 'c', 'd']);
     const fewer = sortItems([item('d', false), item('a', false)], { key: 'name', desc: false }, ranks);
     expect(names(fewer)).toEqual(['a', 'd']);
@@ -127,7 +149,9 @@ describe('sortItems', () => {
   });
 
   it('sorts a folder of a hundred thousand entries by name and again by size with the kept ranks', () => {
-    const many = Array.from({ length: 100000 }, (_, i) => item(`データ_${(i * 7919) % 100000}.csv`, i % 50 === 0, i, i));
+    const many = Array.from({ length: 100000 }, (_, i) =>
+      item(`データ_${(i * 7919) % 100000}.csv`, i % 50 === 0, i, i),
+    );
     const ranks = new NameRanks();
     const first = sortItems(many, { key: 'name', desc: false }, ranks);
     expect(first[0].dir).toBe(true);

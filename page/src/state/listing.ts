@@ -45,13 +45,20 @@ export function listingFromAnswer(path: string, answer: unknown): Listing {
   const at = text(r.path) || path;
   if (r.timeout === true || r.still === true) {
     const still = r.still === true;
-    const fallback = still
-      ? '前回の読み込みがまだ返ってきていません。'
-      : 'フォルダーが時間内に応答しませんでした。';
-    return { kind: 'no-answer', path: at, message: text(r.error) || text(r.msg) || fallback, ...(still ? { still } : {}) };
+    const fallback = still ? '前回の読み込みがまだ返ってきていません。' : 'フォルダーが時間内に応答しませんでした。';
+    return {
+      kind: 'no-answer',
+      path: at,
+      message: text(r.error) || text(r.msg) || fallback,
+      ...(still ? { still } : {}),
+    };
   }
   if (text(r.error) || r.ok === false || !Array.isArray(r.items)) {
-    return { kind: 'error', path: at, message: text(r.error) || text(r.msg) || 'フォルダーの内容を読み取れませんでした。' };
+    return {
+      kind: 'error',
+      path: at,
+      message: text(r.error) || text(r.msg) || 'フォルダーの内容を読み取れませんでした。',
+    };
   }
   const items = (r.items as unknown[]).map(toItem).filter((x): x is DirItem => x !== null);
   return {
@@ -91,7 +98,12 @@ export class NameRanks {
 
   of(items: readonly DirItem[]): Map<string, number> {
     let known = items.length <= this.ranks.size;
-    if (known) for (const it of items) if (!this.ranks.has(it.name)) { known = false; break; }
+    if (known)
+      for (const it of items)
+        if (!this.ranks.has(it.name)) {
+          known = false;
+          break;
+        }
     if (!known) {
       const names = items.map((i) => i.name).sort(compareNames);
       this.ranks = new Map(names.map((n, i) => [n, i]));

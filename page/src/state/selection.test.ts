@@ -15,7 +15,11 @@ import {
 } from './selection';
 
 const names = ['a', 'b', 'c', 'd', 'e', 'f'];
-const sel = (picked: string[], focus: number, anchor = focus): Selection => ({ selected: new Set(picked), focus, anchor });
+const sel = (picked: string[], focus: number, anchor = focus): Selection => ({
+  selected: new Set(picked),
+  focus,
+  anchor,
+});
 const picked = (s: Selection) => [...s.selected].sort();
 const none = { ctrl: false, shift: false };
 const ctrl = { ctrl: true, shift: false };

@@ -71,7 +71,12 @@ export function clickRow(s: Selection, names: readonly string[], i: number, m: M
  * selection stays, so that the whole of it can be dragged; it narrows to that
  * row only when the button comes up without a drag (release = true).
  */
-export function pressRow(s: Selection, names: readonly string[], i: number, m: Mods): { sel: Selection; release: boolean } {
+export function pressRow(
+  s: Selection,
+  names: readonly string[],
+  i: number,
+  m: Mods,
+): { sel: Selection; release: boolean } {
   const inside = i >= 0 && i < names.length && s.selected.has(names[i]) && s.selected.size > 1;
   if (inside && !m.ctrl && !m.shift) return { sel: { ...s, focus: i, anchor: i }, release: true };
   return { sel: clickRow(s, names, i, m), release: false };
@@ -146,7 +151,11 @@ export function reconcile(s: Selection, names: readonly string[], oldNames: read
     const at = name === undefined ? -1 : names.indexOf(name);
     return at >= 0 ? at : Math.min(i, names.length - 1);
   };
-  return { selected: selected.size === s.selected.size ? s.selected : selected, focus: follow(s.focus), anchor: follow(s.anchor) };
+  return {
+    selected: selected.size === s.selected.size ? s.selected : selected,
+    focus: follow(s.focus),
+    anchor: follow(s.anchor),
+  };
 }
 
 /**

@@ -26,14 +26,70 @@ const run = (s: AppState, ...actions: Action[]) => actions.reduce(reduce, s);
 describe('the store: what a tab shows', () => {
   const held = (s: AppState, tabId: number) => s.listings[tabId]?.listing;
 
-  const cases: { name: string; before: Listing | null; readOf: string; silent: boolean; answer: Listing; kept: boolean }[] = [
-    { name: 'a background refresh that fails keeps the list on screen', before: ok('C:\\b', ['x']), readOf: 'C:\\b', silent: true, answer: failedRead('C:\\b'), kept: true },
-    { name: 'a background refresh that does not answer keeps the list on screen', before: ok('C:\\b', ['x']), readOf: 'c:\\B\\', silent: true, answer: noAnswer('c:\\B\\'), kept: true },
-    { name: 'a background refresh that succeeds replaces the list', before: ok('C:\\b', ['x']), readOf: 'C:\\b', silent: true, answer: ok('C:\\b', ['x', 'y']), kept: false },
-    { name: 'a read the user asked for shows its failure', before: ok('C:\\b', ['x']), readOf: 'C:\\b', silent: false, answer: failedRead('C:\\b'), kept: false },
-    { name: 'a failed background read of another folder is shown', before: ok('C:\\other', ['x']), readOf: 'C:\\b', silent: true, answer: failedRead('C:\\b'), kept: false },
-    { name: 'a failed background read over a folder still loading is shown', before: { kind: 'loading', path: 'C:\\b' }, readOf: 'C:\\b', silent: true, answer: failedRead('C:\\b'), kept: false },
-    { name: 'a failed background read of a tab that shows nothing yet is shown', before: null, readOf: 'C:\\b', silent: true, answer: failedRead('C:\\b'), kept: false },
+  const cases: {
+    name: string;
+    before: Listing | null;
+    readOf: string;
+    silent: boolean;
+    answer: Listing;
+    kept: boolean;
+  }[] = [
+    {
+      name: 'a background refresh that fails keeps the list on screen',
+      before: ok('C:\\b', ['x']),
+      readOf: 'C:\\b',
+      silent: true,
+      answer: failedRead('C:\\b'),
+      kept: true,
+    },
+    {
+      name: 'a background refresh that does not answer keeps the list on screen',
+      before: ok('C:\\b', ['x']),
+      readOf: 'c:\\B\\',
+      silent: true,
+      answer: noAnswer('c:\\B\\'),
+      kept: true,
+    },
+    {
+      name: 'a background refresh that succeeds replaces the list',
+      before: ok('C:\\b', ['x']),
+      readOf: 'C:\\b',
+      silent: true,
+      answer: ok('C:\\b', ['x', 'y']),
+      kept: false,
+    },
+    {
+      name: 'a read the user asked for shows its failure',
+      before: ok('C:\\b', ['x']),
+      readOf: 'C:\\b',
+      silent: false,
+      answer: failedRead('C:\\b'),
+      kept: false,
+    },
+    {
+      name: 'a failed background read of another folder is shown',
+      before: ok('C:\\other', ['x']),
+      readOf: 'C:\\b',
+      silent: true,
+      answer: failedRead('C:\\b'),
+      kept: false,
+    },
+    {
+      name: 'a failed background read over a folder still loading is shown',
+      before: { kind: 'loading', path: 'C:\\b' },
+      readOf: 'C:\\b',
+      silent: true,
+      answer: failedRead('C:\\b'),
+      kept: false,
+    },
+    {
+      name: 'a failed background read of a tab that shows nothing yet is shown',
+      before: null,
+      readOf: 'C:\\b',
+      silent: true,
+      answer: failedRead('C:\\b'),
+      kept: false,
+    },
   ];
 
   it.each(cases)('$name', ({ before, readOf, silent, answer, kept }) => {
@@ -82,7 +138,11 @@ describe('the store: what a tab shows', () => {
 describe('the store: settings, messages, reveals and preferences', () => {
   it('takes the favourites and hidden files from the settings and clears a connection error', () => {
     const settings = normalizeSettings({ show_hidden: true, favorites: [{ name: '書類', path: 'C:\\docs' }] });
-    const s = run(initialState(emptyTabs(), DEFAULT_PREFS), { type: 'settingsFailed', error: '接続できません' }, { type: 'settingsRead', settings });
+    const s = run(
+      initialState(emptyTabs(), DEFAULT_PREFS),
+      { type: 'settingsFailed', error: '接続できません' },
+      { type: 'settingsRead', settings },
+    );
     expect(s).toMatchObject({ settings, favorites: settings.favorites, showHidden: true, connError: null });
     expect(reduce(s, { type: 'hiddenToggled' }).showHidden).toBe(false);
   });
@@ -129,13 +189,18 @@ describe('the store: settings, messages, reveals and preferences', () => {
     [SIDEBAR_MAX, SIDEBAR_MAX],
     [2000, SIDEBAR_MAX],
   ])('dragging the pane to %i px makes it %i px wide', (width, shown) => {
-    expect(reduce(initialState(emptyTabs(), DEFAULT_PREFS), { type: 'sidebarWidth', width }).prefs.sidebarWidth).toBe(shown);
+    expect(reduce(initialState(emptyTabs(), DEFAULT_PREFS), { type: 'sidebarWidth', width }).prefs.sidebarWidth).toBe(
+      shown,
+    );
   });
 
   it('folds a pane section and opens it again, leaving the others as they are', () => {
     const s0 = initialState(emptyTabs(), { ...DEFAULT_PREFS, collapsed: { drives: true } });
     const s1 = reduce(s0, { type: 'sectionToggled', id: 'recent' });
     expect(s1.prefs.collapsed).toEqual({ drives: true, recent: true });
-    expect(reduce(s1, { type: 'sectionToggled', id: 'recent' }).prefs.collapsed).toEqual({ drives: true, recent: false });
+    expect(reduce(s1, { type: 'sectionToggled', id: 'recent' }).prefs.collapsed).toEqual({
+      drives: true,
+      recent: false,
+    });
   });
 });

@@ -106,7 +106,13 @@ export function initialState(tabs: TabsState, prefs: Prefs): AppState {
 export function reduce(s: AppState, a: Action): AppState {
   switch (a.type) {
     case 'settingsRead':
-      return { ...s, settings: a.settings, favorites: a.settings.favorites, showHidden: a.settings.show_hidden, connError: null };
+      return {
+        ...s,
+        settings: a.settings,
+        favorites: a.settings.favorites,
+        showHidden: a.settings.show_hidden,
+        connError: null,
+      };
     case 'settingsFailed':
       return { ...s, connError: a.error };
     case 'reloading':
@@ -126,7 +132,10 @@ export function reduce(s: AppState, a: Action): AppState {
       return { ...s, tabs: closeTab(s.tabs, a.id, a.start), listings: rest };
     }
     case 'listingLoading':
-      return { ...s, listings: { ...s.listings, [a.tabId]: { req: a.path, listing: { kind: 'loading', path: a.path } } } };
+      return {
+        ...s,
+        listings: { ...s.listings, [a.tabId]: { req: a.path, listing: { kind: 'loading', path: a.path } } },
+      };
     case 'listingRead': {
       const old = s.listings[a.tabId];
       // A background refresh that fails keeps the list the user is looking at.

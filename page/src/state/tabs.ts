@@ -29,7 +29,7 @@ export function emptyTabs(): TabsState {
 }
 
 export function currentPath(tab: Tab | undefined): string {
-  return tab ? tab.history[tab.index] ?? '' : '';
+  return tab ? (tab.history[tab.index] ?? '') : '';
 }
 
 export function activeTab(state: TabsState): Tab | undefined {
@@ -169,6 +169,6 @@ export function restoreTabs(text: string | null): TabsState {
     tabs.push(tab);
   }
   const wanted = (raw as { active?: unknown }).active;
-  const active = tabs.some((t) => t.id === wanted) ? (wanted as number) : tabs[0]?.id ?? 0;
+  const active = tabs.some((t) => t.id === wanted) ? (wanted as number) : (tabs[0]?.id ?? 0);
   return { tabs, active, nextId };
 }

@@ -7,9 +7,7 @@ import type { ClipAnswer } from '../bridge/api';
 import { parentPath, samePath } from '../lib/paths';
 import type { InternalClipboard, PasteMode, PasteResult } from './fileops';
 
-export type PasteSource =
-  | { kind: 'clip'; clip: InternalClipboard; from: 'system' | 'internal' }
-  | { kind: 'nothing' };
+export type PasteSource = { kind: 'clip'; clip: InternalClipboard; from: 'system' | 'internal' } | { kind: 'nothing' };
 
 /**
  * What a paste pastes. The system clipboard wins whenever it can be read, so
@@ -81,7 +79,10 @@ export function planDrop(
 export function dropMessage(mode: PasteMode, r: PasteResult): { text: string; tone: 'ok' | 'error' } {
   const verb = mode === 'move' ? '移動' : 'コピー';
   if (r.errors.length === 0) return { text: `${r.done} 個の項目を${verb}しました`, tone: 'ok' };
-  const head = r.done > 0 ? `${r.done} 個の項目を${verb}しました。次の項目は${verb}できませんでした：` : `${verb}できませんでした：`;
+  const head =
+    r.done > 0
+      ? `${r.done} 個の項目を${verb}しました。次の項目は${verb}できませんでした：`
+      : `${verb}できませんでした：`;
   const shown = r.errors.slice(0, 8);
   const more = r.errors.length > shown.length ? `\n…ほか ${r.errors.length - shown.length} 件` : '';
   return { text: `${head}\n${shown.join('\n')}${more}`, tone: 'error' };

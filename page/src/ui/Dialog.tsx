@@ -37,7 +37,7 @@ export function Dialog({ request, onClose }: { request: DialogRequest; onClose: 
   const cancelRef = useRef<HTMLButtonElement>(null);
   // An empty name is refused silently (the OK button greys out); other reasons are spelled out.
   const invalid =
-    request.kind !== 'prompt' ? null : value.trim() === '' ? '' : request.validate?.(value.trim()) ?? null;
+    request.kind !== 'prompt' ? null : value.trim() === '' ? '' : (request.validate?.(value.trim()) ?? null);
 
   // Focus moves in the same task that draws the dialog: a key pressed the
   // moment it appears must reach the dialog, never the list behind it.
@@ -93,7 +93,7 @@ export function Dialog({ request, onClose }: { request: DialogRequest; onClose: 
     e.stopPropagation();
   };
 
-  const okLabel = request.kind === 'alert' || request.kind === 'choice' ? 'OK' : request.okLabel ?? 'OK';
+  const okLabel = request.kind === 'alert' || request.kind === 'choice' ? 'OK' : (request.okLabel ?? 'OK');
   return (
     <div class="dialog-backdrop" onMouseDown={(e) => e.target === e.currentTarget && e.preventDefault()}>
       <div
@@ -165,21 +165,21 @@ export function Dialog({ request, onClose }: { request: DialogRequest; onClose: 
               </button>
             </>
           ) : (
-          <>
-          <button
-            ref={okRef}
-            class={`btn primary${request.kind === 'confirm' && request.danger ? ' danger' : ''}`}
-            disabled={invalid !== null}
-            onClick={ok}
-          >
-            {okLabel}
-          </button>
-          {request.kind !== 'alert' && (
-            <button class="btn" onClick={onClose}>
-              キャンセル
-            </button>
-          )}
-          </>
+            <>
+              <button
+                ref={okRef}
+                class={`btn primary${request.kind === 'confirm' && request.danger ? ' danger' : ''}`}
+                disabled={invalid !== null}
+                onClick={ok}
+              >
+                {okLabel}
+              </button>
+              {request.kind !== 'alert' && (
+                <button class="btn" onClick={onClose}>
+                  キャンセル
+                </button>
+              )}
+            </>
           )}
         </div>
       </div>

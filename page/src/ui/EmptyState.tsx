@@ -48,7 +48,9 @@ export function EmptyState(props: { listing: Listing | null; onRetry: () => void
                 : 'フォルダーが応答しません'}
           </div>
           <div class="empty-text pre">{l.message}</div>
-          {l.kind === 'no-answer' && l.still && <div class="empty-text small">前の読み込みが返ってくるまで、しばらくしてから再試行してください。</div>}
+          {l.kind === 'no-answer' && l.still && (
+            <div class="empty-text small">前の読み込みが返ってくるまで、しばらくしてから再試行してください。</div>
+          )}
           <button class="btn" onClick={props.onRetry}>
             <IconRefresh size={14} />
             再試行

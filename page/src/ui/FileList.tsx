@@ -181,7 +181,9 @@ export function FileList(p: FileListProps) {
         role="listbox"
         aria-label="フォルダーの内容"
         aria-multiselectable="true"
-        aria-activedescendant={showRows && sel.focus >= win.start && sel.focus < win.end ? `row-${sel.focus}` : undefined}
+        aria-activedescendant={
+          showRows && sel.focus >= win.start && sel.focus < win.end ? `row-${sel.focus}` : undefined
+        }
         onKeyDown={onKeyDown}
         // Rows leave the window through the program's own drag; the page's would carry only text.
         onDragStart={(e) => e.preventDefault()}

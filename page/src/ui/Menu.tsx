@@ -171,7 +171,7 @@ function Level(p: LevelProps) {
           >
             <span class="menu-icon">{item.checked ? <IconCheck /> : item.icon}</span>
             <span class="menu-label">{item.label}</span>
-            <span class="menu-shortcut">{item.submenu ? <IconChevronRight size={12} /> : item.shortcut ?? ''}</span>
+            <span class="menu-shortcut">{item.submenu ? <IconChevronRight size={12} /> : (item.shortcut ?? '')}</span>
           </div>
         ),
       )}
@@ -232,7 +232,14 @@ export function Menu({ request, onClose }: { request: MenuRequest; onClose: (res
 
   return (
     <div ref={ref} class="menu-root">
-      <Level items={request.items} x={request.x} y={request.y} focusFirst onChoose={choose} onCancel={() => onClose(true)} />
+      <Level
+        items={request.items}
+        x={request.x}
+        y={request.y}
+        focusFirst
+        onChoose={choose}
+        onCancel={() => onClose(true)}
+      />
     </div>
   );
 }

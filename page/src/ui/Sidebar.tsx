@@ -1,7 +1,16 @@
 import type { JSX } from 'preact';
 import type { Place } from '../bridge/api';
 import { folderName, samePath } from '../lib/paths';
-import { IconChevronDown, IconChevronRight, IconClose, IconDrive, IconFolder, IconPencil, IconPlus, IconTrash } from './icons';
+import {
+  IconChevronDown,
+  IconChevronRight,
+  IconClose,
+  IconDrive,
+  IconFolder,
+  IconPencil,
+  IconPlus,
+  IconTrash,
+} from './icons';
 
 export type OpenHow = 'here' | 'tab';
 export type SectionId = 'favorites' | 'recent' | 'drives';
@@ -99,7 +108,12 @@ function Section(props: {
   return (
     <section class="nav-section" aria-label={props.title}>
       <div class="nav-header">
-        <button class="nav-toggle" tabIndex={-1} aria-expanded={!props.collapsed} onClick={() => props.onToggle(props.id)}>
+        <button
+          class="nav-toggle"
+          tabIndex={-1}
+          aria-expanded={!props.collapsed}
+          onClick={() => props.onToggle(props.id)}
+        >
           {props.collapsed ? <IconChevronRight size={12} /> : <IconChevronDown size={12} />}
           <span>{props.title}</span>
         </button>

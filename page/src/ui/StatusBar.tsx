@@ -48,7 +48,12 @@ export function StatusBar(props: {
             {props.version}
           </span>
         )}
-        <button class="status-button" onClick={props.onReload} disabled={props.reloading} title="設定ファイルを読み直して、お気に入りやドライブを更新します">
+        <button
+          class="status-button"
+          onClick={props.onReload}
+          disabled={props.reloading}
+          title="設定ファイルを読み直して、お気に入りやドライブを更新します"
+        >
           ［設定を読み直す］
         </button>
       </div>

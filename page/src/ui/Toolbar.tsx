@@ -231,12 +231,54 @@ export function Toolbar(p: ToolbarProps) {
           onClick={() => p.onCommand('newFolder')}
         />
         <span class="tool-sep" aria-hidden="true" />
-        <ToolButton icon={<IconCut />} label="切り取り" tip="切り取り (Ctrl+X)" showLabel={false} disabled={!p.commands.hasSelection} onClick={() => p.onCommand('cut')} />
-        <ToolButton icon={<IconCopy />} label="コピー" tip="コピー (Ctrl+C)" showLabel={false} disabled={!p.commands.hasSelection} onClick={() => p.onCommand('copy')} />
-        <ToolButton icon={<IconPaste />} label="貼り付け" tip="貼り付け (Ctrl+V)" showLabel={false} disabled={!p.commands.canPaste} onClick={() => p.onCommand('paste')} />
-        <ToolButton icon={<IconRename />} label="名前の変更" tip="名前の変更 (F2)" showLabel={false} disabled={!p.commands.single} onClick={() => p.onCommand('rename')} />
-        <ToolButton icon={<IconTrash />} label="削除" tip="ごみ箱に移動 (Delete)" showLabel={false} disabled={!p.commands.hasSelection} onClick={() => p.onCommand('delete')} />
-        <ToolButton icon={<IconSize />} label="フォルダのサイズを計算" tip="フォルダのサイズを計算" showLabel={false} disabled={!p.commands.canSize} onClick={() => p.onCommand('size')} />
+        <ToolButton
+          icon={<IconCut />}
+          label="切り取り"
+          tip="切り取り (Ctrl+X)"
+          showLabel={false}
+          disabled={!p.commands.hasSelection}
+          onClick={() => p.onCommand('cut')}
+        />
+        <ToolButton
+          icon={<IconCopy />}
+          label="コピー"
+          tip="コピー (Ctrl+C)"
+          showLabel={false}
+          disabled={!p.commands.hasSelection}
+          onClick={() => p.onCommand('copy')}
+        />
+        <ToolButton
+          icon={<IconPaste />}
+          label="貼り付け"
+          tip="貼り付け (Ctrl+V)"
+          showLabel={false}
+          disabled={!p.commands.canPaste}
+          onClick={() => p.onCommand('paste')}
+        />
+        <ToolButton
+          icon={<IconRename />}
+          label="名前の変更"
+          tip="名前の変更 (F2)"
+          showLabel={false}
+          disabled={!p.commands.single}
+          onClick={() => p.onCommand('rename')}
+        />
+        <ToolButton
+          icon={<IconTrash />}
+          label="削除"
+          tip="ごみ箱に移動 (Delete)"
+          showLabel={false}
+          disabled={!p.commands.hasSelection}
+          onClick={() => p.onCommand('delete')}
+        />
+        <ToolButton
+          icon={<IconSize />}
+          label="フォルダのサイズを計算"
+          tip="フォルダのサイズを計算"
+          showLabel={false}
+          disabled={!p.commands.canSize}
+          onClick={() => p.onCommand('size')}
+        />
       </div>
       <ToolButton
         icon={<IconStar filled={p.isFavorite} />}

@@ -33,7 +33,8 @@ export function useFavoriteActions() {
     setDialog({
       kind: 'prompt',
       title: 'お気に入りに追加',
-      message: existing >= 0 ? `${target}\n（このフォルダーは「${favorites[existing].name}」として登録済みです）` : target,
+      message:
+        existing >= 0 ? `${target}\n（このフォルダーは「${favorites[existing].name}」として登録済みです）` : target,
       label: '表示する名前',
       value: folderName(target),
       okLabel: '追加',

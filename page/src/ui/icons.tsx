@@ -138,7 +138,10 @@ export const IconStar = ({ size = 16, filled = false, class: cls }: P & { filled
 
 export const IconFolder = ({ size = 16, class: cls }: P) => (
   <svg class={cls ? `ico ${cls}` : 'ico'} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
-    <path d="M1.5 3.5c0-.55.45-1 1-1h3.6l1.5 1.5h5.9c.55 0 1 .45 1 1V12.5c0 .55-.45 1-1 1h-11c-.55 0-1-.45-1-1z" fill="#E8A400" />
+    <path
+      d="M1.5 3.5c0-.55.45-1 1-1h3.6l1.5 1.5h5.9c.55 0 1 .45 1 1V12.5c0 .55-.45 1-1 1h-11c-.55 0-1-.45-1-1z"
+      fill="#E8A400"
+    />
     <path d="M1.5 5.8c0-.55.45-1 1-1h11c.55 0 1 .45 1 1v6.7c0 .55-.45 1-1 1h-11c-.55 0-1-.45-1-1z" fill="#FFCA3A" />
     <path d="M1.5 5.8c0-.55.45-1 1-1h11c.55 0 1 .45 1 1v.6h-13z" fill="#FFD96A" />
   </svg>
@@ -147,7 +150,12 @@ export const IconFolder = ({ size = 16, class: cls }: P) => (
 export const IconDrive = ({ size = 16, class: cls }: P) => (
   <svg class={cls ? `ico ${cls}` : 'ico'} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
     <rect x="1.5" y="8.5" width="13" height="5" rx="1.2" fill="#D7DCE2" stroke="#7C8794" stroke-width="0.9" />
-    <path d="M3 8.5 4.2 3.8c.1-.4.4-.6.8-.6h6c.4 0 .7.2.8.6L13 8.5" fill="#EEF1F4" stroke="#7C8794" stroke-width="0.9" />
+    <path
+      d="M3 8.5 4.2 3.8c.1-.4.4-.6.8-.6h6c.4 0 .7.2.8.6L13 8.5"
+      fill="#EEF1F4"
+      stroke="#7C8794"
+      stroke-width="0.9"
+    />
     <circle cx="12" cy="11" r="0.9" fill="#2FA84F" />
     <path d="M3.5 11h5" stroke="#7C8794" stroke-width="0.9" />
   </svg>
@@ -168,7 +176,14 @@ export const IconCloud = ({ size = 12, class: cls }: P) => (
 export const IconPin = ({ size = 12, class: cls }: P) => (
   <svg class={cls ? `ico ${cls}` : 'ico'} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
     <circle cx="8" cy="8" r="6.5" fill="#1a8f3a" />
-    <path d="m5 8.2 2 2 4-4.4" fill="none" stroke="#fff" stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round" />
+    <path
+      d="m5 8.2 2 2 4-4.4"
+      fill="none"
+      stroke="#fff"
+      stroke-width="1.6"
+      stroke-linecap="round"
+      stroke-linejoin="round"
+    />
   </svg>
 );
 
@@ -235,7 +250,12 @@ export const IconWarning = ({ size = 16, class: cls }: P) => (
 
 export const IconNewFolder = ({ size = 16, class: cls }: P) => (
   <svg class={cls ? `ico ${cls}` : 'ico'} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
-    <path d="M1.5 4c0-.6.4-1 1-1h3.2l1.3 1.4h6.5c.6 0 1 .4 1 1V12c0 .6-.4 1-1 1h-11c-.6 0-1-.4-1-1z" fill="#FFD766" stroke="#C9A227" stroke-width="0.8" />
+    <path
+      d="M1.5 4c0-.6.4-1 1-1h3.2l1.3 1.4h6.5c.6 0 1 .4 1 1V12c0 .6-.4 1-1 1h-11c-.6 0-1-.4-1-1z"
+      fill="#FFD766"
+      stroke="#C9A227"
+      stroke-width="0.8"
+    />
     <circle cx="11.5" cy="11" r="3.3" fill="#fff" stroke="#0f6cbd" stroke-width="1" />
     <path d="M11.5 9.3v3.4M9.8 11h3.4" stroke="#0f6cbd" stroke-width="1.2" stroke-linecap="round" />
   </svg>

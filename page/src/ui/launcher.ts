@@ -37,7 +37,11 @@ export function createLauncher(get: () => LauncherDeps) {
         const a = await answerOf(() => api.openItem(p));
         if (a !== '') failures.push(paths.length === 1 ? a : `${folderName(p)}: ${a}`);
       }
-      if (failures.length > 0) alert(paths.length === 1 ? `「${folderName(paths[0])}」を開けませんでした` : '開けなかったファイルがあります', failures.join('\n'));
+      if (failures.length > 0)
+        alert(
+          paths.length === 1 ? `「${folderName(paths[0])}」を開けませんでした` : '開けなかったファイルがあります',
+          failures.join('\n'),
+        );
       else say(`${quoted(paths)}を開きました`, 'ok');
     },
 

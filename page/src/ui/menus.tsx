@@ -86,7 +86,12 @@ export function useMenus(
         ...openItems(f.path),
         { separator: true },
         { label: '名前の変更…', icon: <IconPencil />, shortcut: 'F2', action: () => fav.renameFavorite(idx) },
-        { label: 'お気に入りから削除…', icon: <IconTrash />, shortcut: 'Delete', action: () => fav.removeFavorite(idx) },
+        {
+          label: 'お気に入りから削除…',
+          icon: <IconTrash />,
+          shortcut: 'Delete',
+          action: () => fav.removeFavorite(idx),
+        },
         { separator: true },
         { label: 'パスをコピー', icon: <IconCopy />, action: () => copyPaths([f.path]) },
       ]);
@@ -139,7 +144,13 @@ export function useMenus(
     if (!item) {
       const launch = folderItems(entriesFor([]), launchActions([]), true);
       openMenu(x, y, [
-        { label: '新しいフォルダー', icon: <IconNewFolder />, shortcut: 'Ctrl+Shift+N', disabled: !okHere, action: () => void ops.newFolder() },
+        {
+          label: '新しいフォルダー',
+          icon: <IconNewFolder />,
+          shortcut: 'Ctrl+Shift+N',
+          disabled: !okHere,
+          action: () => void ops.newFolder(),
+        },
         // Whether the system clipboard holds files is only known by asking; a paste with nothing says so.
         { label: '貼り付け', icon: <IconPaste />, shortcut: 'Ctrl+V', disabled: !okHere, action: ops.pasteHere },
         { separator: true },
@@ -147,7 +158,12 @@ export function useMenus(
         { separator: true },
         { label: '最新の情報に更新', icon: <IconRefresh />, shortcut: 'F5', action: nav.refresh },
         { label: '隠しファイルを表示', icon: <IconEye />, checked: showHidden, action: settingsActions.toggleHidden },
-        { label: 'フォルダのサイズを計算', icon: <IconSize />, disabled: !okHere, action: () => void ops.computeSize() },
+        {
+          label: 'フォルダのサイズを計算',
+          icon: <IconSize />,
+          disabled: !okHere,
+          action: () => void ops.computeSize(),
+        },
         { separator: true },
         { label: 'このフォルダーをお気に入りに追加…', icon: <IconStar />, action: () => fav.addFavorite(path) },
         { label: 'このフォルダーのパスをコピー', icon: <IconCopy />, action: () => copyPaths([path]) },
@@ -161,14 +177,21 @@ export function useMenus(
     const actions = launchActions(picked);
     const [openEntry, editorEntry] = openItems(entries, actions);
     const items: MenuItem[] = [openEntry];
-    if (item.dir && selected.length <= 1) items.push({ label: '新しいタブで開く', icon: <IconPlus />, action: () => openInNewTab(full) });
+    if (item.dir && selected.length <= 1)
+      items.push({ label: '新しいタブで開く', icon: <IconPlus />, action: () => openInNewTab(full) });
     items.push(editorEntry, ...folderItems(entries, actions, false), { separator: true });
     items.push(
       { label: '切り取り', icon: <IconCut />, shortcut: 'Ctrl+X', action: () => ops.toClipboard('move') },
       { label: 'コピー', icon: <IconCopy />, shortcut: 'Ctrl+C', action: () => ops.toClipboard('copy') },
       { label: '貼り付け', icon: <IconPaste />, shortcut: 'Ctrl+V', disabled: !okHere, action: ops.pasteHere },
       { separator: true },
-      { label: '名前の変更', icon: <IconRename />, shortcut: 'F2', disabled: selected.length > 1, action: ops.startRename },
+      {
+        label: '名前の変更',
+        icon: <IconRename />,
+        shortcut: 'F2',
+        disabled: selected.length > 1,
+        action: ops.startRename,
+      },
       { label: '削除', icon: <IconTrash />, shortcut: 'Delete', danger: true, action: ops.deleteSelected },
       { label: '完全に削除', shortcut: 'Shift+Delete', danger: true, action: ops.deletePermanentlySelected },
       { separator: true },
@@ -179,7 +202,11 @@ export function useMenus(
         { label: 'お気に入りに追加…', icon: <IconStar />, action: () => fav.addFavorite(full) },
       );
     }
-    items.push({ label: many.length > 1 ? 'パスをコピー（選択項目）' : 'パスをコピー', icon: <IconCopy />, action: () => copyPaths(many) });
+    items.push({
+      label: many.length > 1 ? 'パスをコピー（選択項目）' : 'パスをコピー',
+      icon: <IconCopy />,
+      action: () => copyPaths(many),
+    });
     openMenu(x, y, items);
   };
 

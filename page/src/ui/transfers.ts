@@ -55,9 +55,17 @@ export function createTransfers(get: () => TransferDeps) {
     await d.reload([dest, ...out.sources]);
     const m = kind === 'paste' ? pasteMessage(out.result) : dropMessage(clip.mode, out.result);
     if (m.tone === 'error') {
-      d.failed(kind === 'paste' ? '貼り付けできなかった項目があります' : `${clip.mode === 'move' ? '移動' : 'コピー'}できなかった項目があります`, m.text);
+      d.failed(
+        kind === 'paste'
+          ? '貼り付けできなかった項目があります'
+          : `${clip.mode === 'move' ? '移動' : 'コピー'}できなかった項目があります`,
+        m.text,
+      );
     } else d.say(m.text, 'ok');
-    d.reveal(dest, clip.paths.map((p) => folderName(p)));
+    d.reveal(
+      dest,
+      clip.paths.map((p) => folderName(p)),
+    );
     return true;
   };
 

@@ -32,7 +32,11 @@ import type { Loading } from './useLoading';
 import type { Navigation } from './useNavigation';
 import { useWindow } from './windowContext';
 
-export function useFileOps(loading: Pick<Loading, 'reloadFolder'>, nav: Pick<Navigation, 'revealIn'>, transfers: Transfers) {
+export function useFileOps(
+  loading: Pick<Loading, 'reloadFolder'>,
+  nav: Pick<Navigation, 'revealIn'>,
+  transfers: Transfers,
+) {
   const { api, state, dispatch, get, refs, say, failed } = useWindow();
   const { path, listing } = shownFolder(state);
   const { selection } = state;
@@ -139,7 +143,9 @@ export function useFileOps(loading: Pick<Loading, 'reloadFolder'>, nav: Pick<Nav
       danger: true,
       onOk: () =>
         void finishDelete(folder, names, () =>
-          runDelete(api, pathsOf(folder, names), () => askForGood('ごみ箱に移動できません', noTrashQuestion(names.map(shown)), names.map(shown))),
+          runDelete(api, pathsOf(folder, names), () =>
+            askForGood('ごみ箱に移動できません', noTrashQuestion(names.map(shown)), names.map(shown)),
+          ),
         ),
     });
   };
@@ -150,7 +156,9 @@ export function useFileOps(loading: Pick<Loading, 'reloadFolder'>, nav: Pick<Nav
     const folder = path;
     const names = selectedNames();
     void finishDelete(folder, names, () =>
-      runPermanentDelete(api, pathsOf(folder, names), () => askForGood('完全に削除', permanentQuestion(names.map(shown)), names.map(shown))),
+      runPermanentDelete(api, pathsOf(folder, names), () =>
+        askForGood('完全に削除', permanentQuestion(names.map(shown)), names.map(shown)),
+      ),
     );
   };
 

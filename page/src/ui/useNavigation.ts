@@ -105,7 +105,20 @@ export function useNavigation(loading: Loading) {
     loads.forget(id);
   };
 
-  return { refresh, openHere, openInNewTab, openFromPane, historyMove, parentOfCurrent, revealIn, goUp, newTab, closeTabById, openTyped, openCrumb };
+  return {
+    refresh,
+    openHere,
+    openInNewTab,
+    openFromPane,
+    historyMove,
+    parentOfCurrent,
+    revealIn,
+    goUp,
+    newTab,
+    closeTabById,
+    openTyped,
+    openCrumb,
+  };
 }
 
 export type Navigation = ReturnType<typeof useNavigation>;

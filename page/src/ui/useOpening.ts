@@ -58,18 +58,30 @@ export function useOpening(nav: Pick<Navigation, 'openHere' | 'openInNewTab'>) {
     const full = joinPath(path, item.name);
     if (item.dir && newTabWanted) nav.openInNewTab(full, get().settings?.middle_front ?? false);
     // Enter on a row of a larger selection opens all of it, as in Explorer.
-    else if (selection.items.length > 1 && selection.items.some((s) => s.name === item.name)) openPicked(selection.items);
+    else if (selection.items.length > 1 && selection.items.some((s) => s.name === item.name))
+      openPicked(selection.items);
     else openPicked([item]);
   };
 
   /** What the open-with entries act on: the menu's rows, or the selection for keys and the app menu. */
   const launchActions = (picked: readonly Picked[]): LaunchActions => {
     const folder = path;
-    const files = pathsOf(folder, picked.filter((p) => !p.dir).map((p) => p.name));
+    const files = pathsOf(
+      folder,
+      picked.filter((p) => !p.dir).map((p) => p.name),
+    );
     return {
       open: () => openPicked(picked),
       editor: () => void launcher.editor(files),
-      tool: (t) => void launcher.tool(t, pathsOf(folder, picked.map((p) => p.name)), folder),
+      tool: (t) =>
+        void launcher.tool(
+          t,
+          pathsOf(
+            folder,
+            picked.map((p) => p.name),
+          ),
+          folder,
+        ),
       terminal: () => void launcher.terminal(folder),
       pilmo: () => void launcher.pilmo(folder),
     };

@@ -49,7 +49,8 @@ export function useShortcuts(nav: Navigation, opening: Pick<Opening, 'launchActi
     const inList = !!listRef.current?.contains(e.target as Node) || e.target === document.body;
     let handled = true;
     if (ctrl && e.shiftKey && !e.altKey && e.code === 'KeyN') void ops.newFolder();
-    else if (inList && ctrl && e.shiftKey && !e.altKey && e.code === 'KeyE') opening.launchActions(state.selection.items).editor();
+    else if (inList && ctrl && e.shiftKey && !e.altKey && e.code === 'KeyE')
+      opening.launchActions(state.selection.items).editor();
     else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyC') ops.toClipboard('copy');
     else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyX') ops.toClipboard('move');
     else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyV') ops.pasteHere();

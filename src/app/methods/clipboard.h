@@ -15,6 +15,6 @@ namespace zelmo {
 // the work failed, there is no window's thread, or it did not answer in time.
 using UiRunner = std::function<json(std::function<json()>)>;
 
-void register_clipboard_methods(Bridge& bridge, const AppContext& ctx, UiRunner on_ui);
+void register_clipboard_methods(Bridge& bridge, const AppContext& ctx, const UiRunner& on_ui);
 
 }  // namespace zelmo

@@ -53,7 +53,7 @@ TEST(ClipMethods, MalformedCallsAreAnsweredNotThrown) {
   AppContext ctx(dir.path());
   Bridge bridge;
   bool ran = false;
-  register_clipboard_methods(bridge, ctx, [&](std::function<json()> fn) {
+  register_clipboard_methods(bridge, ctx, [&](const std::function<json()>& fn) {
     ran = true;
     return fn();
   });

@@ -9,9 +9,9 @@
 namespace zelmo {
 
 void setup_drop_in(const AppContext& ctx, WebWindow& window, DragRecord& record,
-                   SecondsClock clock) {
+                   const SecondsClock& clock) {
   const bool receives = window.on_drop([&ctx, &window, &record,
-                                        clock](std::vector<std::string> paths) {
+                                        clock](const std::vector<std::string>& paths) {
     // A drop of text or links carries no files and is none of our business.
     if (paths.empty()) return;
     try {

@@ -12,6 +12,6 @@ namespace zelmo {
 
 // `ctx`, `window` and `record` must live as long as the window takes drops.
 void setup_drop_in(const AppContext& ctx, WebWindow& window, DragRecord& record = DRAG_OUT,
-                   SecondsClock clock = steady_seconds);
+                   const SecondsClock& clock = steady_seconds);
 
 }  // namespace zelmo

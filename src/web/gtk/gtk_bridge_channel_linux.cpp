@@ -10,7 +10,7 @@ namespace zelmo {
 
 namespace {
 
-constexpr char kHandlerName[] = "zelmo";
+constexpr char HANDLER_NAME[] = "zelmo";
 
 void on_eval_done(GObject* view, GAsyncResult* result, gpointer ctx_ptr) {
   GError* error = nullptr;
@@ -66,7 +66,7 @@ struct BridgeChannel::State : std::enable_shared_from_this<State> {
     GtkUi* loop = ui;
     // Runs on the worker (or here, for an unknown name); the page is touched
     // only on the UI thread, and not at all once the window is gone.
-    auto done = [weak, loop, id = call.id](CallOutcome outcome) {
+    auto done = [weak, loop, id = call.id](const CallOutcome& outcome) {
       loop->post([weak, line = settle_line(id, outcome)] {
         if (auto state = weak.lock()) state->evaluate(line);
       });
@@ -105,7 +105,7 @@ BridgeChannel::BridgeChannel(GtkUi& ui, const Bridge& bridge, const AppContext& 
   s.content = webkit_user_content_manager_new();
   // Connected before registering, so no early message is missed.
   g_signal_connect(s.content, "script-message-received::zelmo", G_CALLBACK(State::on_message), &s);
-  webkit_user_content_manager_register_script_message_handler(s.content, kHandlerName);
+  webkit_user_content_manager_register_script_message_handler(s.content, HANDLER_NAME);
   s.listening = true;
 }
 
@@ -126,7 +126,7 @@ void BridgeChannel::close() {
   if (!s.listening) return;
   s.listening = false;
   g_signal_handlers_disconnect_by_data(s.content, &s);
-  webkit_user_content_manager_unregister_script_message_handler(s.content, kHandlerName);
+  webkit_user_content_manager_unregister_script_message_handler(s.content, HANDLER_NAME);
 }
 
 bool BridgeChannel::run_script(std::string script) {

@@ -12,16 +12,16 @@ namespace zelmo {
 
 namespace {
 
-constexpr int kMaxCrashReloads = 3;
+constexpr int MAX_CRASH_RELOADS = 3;
 
 // Files dropped on the page must never make the view open them; the page's
 // own drop handlers still see the event.
-constexpr char kKeepDroppedFiles[] = "document.addEventListener('drop', e => e.preventDefault())";
+constexpr char KEEP_DROPPED_FILES[] = "document.addEventListener('drop', e => e.preventDefault())";
 
 // Long addresses (data: URLs) would flood the log.
 std::string shorten(std::string_view text) {
-  constexpr size_t kLimit = 200;
-  return text.size() <= kLimit ? std::string(text) : std::string(text.substr(0, kLimit)) + "…";
+  constexpr size_t LIMIT = 200;
+  return text.size() <= LIMIT ? std::string(text) : std::string(text.substr(0, LIMIT)) + "…";
 }
 
 void on_browser_launched(GObject*, GAsyncResult* result, gpointer ctx_ptr) {
@@ -168,7 +168,7 @@ struct PageLoader::State : std::enable_shared_from_this<State> {
     state->ctx->log(std::string("[window] ページの処理が") + why);
     // A blank window helps nobody; a few fresh starts of the page are worth a
     // try, endless ones are not.
-    if (state->crash_reloads++ < kMaxCrashReloads)
+    if (state->crash_reloads++ < MAX_CRASH_RELOADS)
       webkit_web_view_load_uri(view, state->page_uri.c_str());
   }
 };
@@ -188,7 +188,7 @@ void PageLoader::attach(WebKitWebView* view, WebKitUserContentManager* content) 
   // Added to every document the view loads, a reloaded one too, before the
   // page's own scripts run.
   WebKitUserScript* script =
-      webkit_user_script_new(kKeepDroppedFiles, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(KEEP_DROPPED_FILES, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);

@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMinWidth = 640;
-constexpr int kMinHeight = 400;
-constexpr char kNoWindow[] = "ウィンドウがありません";
+constexpr int MIN_WIDTH = 640;
+constexpr int MIN_HEIGHT = 400;
+constexpr char NO_WINDOW[] = "ウィンドウがありません";
 
 std::string file_uri(const fs::path& page) {
   std::error_code ec;
@@ -149,10 +149,10 @@ GtkWebWindow::GtkWebWindow(GtkUi& ui, const Bridge& bridge, const AppContext& ct
   c.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(c.window);
   gtk_window_set_title(window, title.c_str());
-  gtk_window_set_default_size(window, std::max(width, kMinWidth), std::max(height, kMinHeight));
+  gtk_window_set_default_size(window, std::max(width, MIN_WIDTH), std::max(height, MIN_HEIGHT));
   GdkGeometry hints{};
-  hints.min_width = kMinWidth;
-  hints.min_height = kMinHeight;
+  hints.min_width = MIN_WIDTH;
+  hints.min_height = MIN_HEIGHT;
   gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   set_window_icon(window, icon, ctx);
   gtk_container_add(GTK_CONTAINER(c.window), GTK_WIDGET(c.view));
@@ -215,7 +215,7 @@ std::string GtkWebWindow::begin_drag(const std::vector<std::string>& paths,
     uris.emplace_back(uri);
     g_free(uri);
   }
-  if (core_->gone) return kNoWindow;
+  if (core_->gone) return NO_WINDOW;
   std::weak_ptr<Core> weak = core_;
   bool posted = core_->ui->post([weak, paths = std::vector<std::string>(paths),
                                  uris = std::move(uris), on_end = std::move(on_end)]() mutable {
@@ -232,7 +232,7 @@ std::string GtkWebWindow::begin_drag(const std::vector<std::string>& paths,
 
 std::string GtkWebWindow::bring_front() {
   std::weak_ptr<Core> weak = core_;
-  auto answer = std::make_shared<std::string>(kNoWindow);
+  auto answer = std::make_shared<std::string>(NO_WINDOW);
   bool ran = core_->ui->run_on_ui(
       [weak, answer] {
         auto core = weak.lock();

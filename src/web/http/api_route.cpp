@@ -16,7 +16,7 @@ namespace zelmo {
 
 namespace {
 
-constexpr char kStopping[] = "終了しています";
+constexpr char STOPPING[] = "終了しています";
 
 // Whether no array or object in `text` is nested deeper than `limit`.
 // Brackets inside strings do not count; malformed text may be misjudged,
@@ -127,7 +127,7 @@ void ApiRoute::serve(const std::string& name, const std::string& body, httplib::
   {
     std::lock_guard lock(mutex_);
     if (closed_) {
-      send_error(res, 503, kStopping);
+      send_error(res, 503, STOPPING);
       return;
     }
     calls_.insert(call);
@@ -154,7 +154,7 @@ void ApiRoute::serve(const std::string& name, const std::string& body, httplib::
     calls_.erase(call);
   }
   if (!outcome)
-    send_error(res, 503, kStopping);
+    send_error(res, 503, STOPPING);
   else
     send_outcome(res, *outcome);
 }

@@ -7,7 +7,7 @@ namespace zelmo {
 
 namespace {
 
-constexpr size_t kBufferSize = 16 * 1024;
+constexpr size_t BUFFER_SIZE = 16 * 1024;
 
 }  // namespace
 
@@ -18,7 +18,7 @@ ConnectionStream::ConnectionStream(socket_t sock, Clock::duration read_wait,
       read_wait_(read_wait),
       write_wait_(write_wait),
       max_head_bytes_(max_head_bytes),
-      buffer_(kBufferSize) {}
+      buffer_(BUFFER_SIZE) {}
 
 bool ConnectionStream::wait_for_request(Clock::time_point deadline) {
   if (begin_ < end_) return true;  // the next request came with the last one

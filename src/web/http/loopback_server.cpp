@@ -23,22 +23,22 @@ using httplib::Request;
 using httplib::Response;
 using HandlerResponse = httplib::Server::HandlerResponse;
 
-constexpr const char* kHtmlType = "text/html; charset=utf-8";
+constexpr const char* HTML_TYPE = "text/html; charset=utf-8";
 // Exactly this value: httplib compresses any other text/* type, and a
 // compressed stream holds events back until the compressor's buffer fills.
-constexpr const char* kEventType = "text/event-stream";
+constexpr const char* EVENT_TYPE = "text/event-stream";
 
 // An idle event stream gets a comment this often, so that proxies, the
 // browser and the server itself notice a dead connection.
-constexpr std::chrono::seconds kKeepAliveEvery{15};
+constexpr std::chrono::seconds KEEP_ALIVE_EVERY{15};
 // Most connections served at once; more wait for a free thread. Those
 // without the token are far fewer (ConnectionLimits), so they never take
 // all of them.
-constexpr size_t kMaxConnectionThreads = 512;
+constexpr size_t MAX_CONNECTION_THREADS = 512;
 // Connections the system keeps waiting for their accept.
-constexpr int kListenBacklog = 1024;
+constexpr int LISTEN_BACKLOG = 1024;
 // An idle connection thread ends after this.
-constexpr std::chrono::seconds kIdleThreadRetires{30};
+constexpr std::chrono::seconds IDLE_THREAD_RETIRES{30};
 
 // A refusal decided before the body was read: the unread body would be taken
 // for the next request on this connection, so the connection ends with the
@@ -57,7 +57,7 @@ LoopbackServer::LoopbackServer(const Bridge& bridge, std::filesystem::path page_
       ctx_(ctx),
       ui_(ui),
       limits_(limits),
-      api_(bridge, limits.max_payload, kMaxArgumentDepth) {}
+      api_(bridge, limits.max_payload, MAX_ARGUMENT_DEPTH) {}
 
 LoopbackServer::~LoopbackServer() { stop(); }
 
@@ -68,7 +68,7 @@ std::string LoopbackServer::start(int port) {
   server_ = std::make_unique<GuardedServer>(
       limits_, [this](const Request& req) { return guard_.authenticated(req); });
   GuardedServer& svr = *server_;
-  svr.new_task_queue = [] { return new GrowingPool(kMaxConnectionThreads, kIdleThreadRetires); };
+  svr.new_task_queue = [] { return new GrowingPool(MAX_CONNECTION_THREADS, IDLE_THREAD_RETIRES); };
   // httplib's default also sets SO_REUSEPORT, which would let a second
   // instance bind the same port and receive half of our connections.
   svr.set_socket_options([](socket_t sock) {
@@ -111,7 +111,7 @@ std::string LoopbackServer::start(int port) {
   }
   port_ = bound;
   guard_.set_port(bound);
-  if (!svr.widen_backlog(kListenBacklog)) ctx_.log("[serve] 接続を待たせる列を広げられません");
+  if (!svr.widen_backlog(LISTEN_BACKLOG)) ctx_.log("[serve] 接続を待たせる列を広げられません");
   serve_thread_ = std::thread([&svr] { svr.listen_after_bind(); });
   // httplib's stop() does nothing until the loop runs, so a stop() right
   // after start() would otherwise leave the loop running forever.
@@ -142,7 +142,7 @@ void LoopbackServer::serve_page(Response& res) const {
     return;
   }
   res.status = 200;
-  res.set_content(*page, kHtmlType);
+  res.set_content(*page, HTML_TYPE);
 }
 
 void LoopbackServer::serve_events(Response& res) {
@@ -153,9 +153,9 @@ void LoopbackServer::serve_events(Response& res) {
   }
   res.status = 200;
   res.set_chunked_content_provider(
-      kEventType,
+      EVENT_TYPE,
       [this, reader](size_t, httplib::DataSink& sink) {
-        EventLog::Batch batch = events_.next(reader, kKeepAliveEvery);
+        EventLog::Batch batch = events_.next(reader, KEEP_ALIVE_EVERY);
         if (batch.state == EventLog::Batch::State::ended) return false;
         if (batch.state == EventLog::Batch::State::idle) batch.text = ": keep-alive\n\n";
         // The log keeps these events until the reader moves past them.

@@ -33,14 +33,14 @@ class LoopbackServer : public WebWindow {
   // Calls kept for a page that is not connected (yet) or has not read them
   // yet; past either bound the slowest stream is ended, or call_page()
   // answers false when no page is connected.
-  static constexpr size_t kMaxQueuedScripts = 10000;
-  static constexpr size_t kMaxQueuedBytes = 64u << 20;
+  static constexpr size_t MAX_QUEUED_SCRIPTS = 10000;
+  static constexpr size_t MAX_QUEUED_BYTES = 64u << 20;
   // Largest request body by default (ConnectionLimits); a larger one is
   // refused and no more of it is kept.
-  static constexpr size_t kMaxPayload = ConnectionLimits{}.max_payload;
+  static constexpr size_t MAX_PAYLOAD = ConnectionLimits{}.max_payload;
   // Deepest nesting of the arguments; deeper ones are refused, because
   // copying or destroying them recurses once per level.
-  static constexpr int kMaxArgumentDepth = 512;
+  static constexpr int MAX_ARGUMENT_DEPTH = 512;
 
   LoopbackServer(const Bridge& bridge, std::filesystem::path page_file, const AppContext& ctx,
                  UiThread* ui, const ConnectionLimits& limits = {});
@@ -77,7 +77,7 @@ class LoopbackServer : public WebWindow {
   const ConnectionLimits limits_;
   RequestGuard guard_;
   ApiRoute api_;
-  EventLog events_{kMaxQueuedScripts, kMaxQueuedBytes};
+  EventLog events_{MAX_QUEUED_SCRIPTS, MAX_QUEUED_BYTES};
   int port_ = 0;
 
   std::unique_ptr<GuardedServer> server_;

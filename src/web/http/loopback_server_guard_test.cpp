@@ -35,7 +35,7 @@ using testing::TempDir;
 
 // Waits for something the server does. The limit only keeps a broken server
 // from hanging the run; it says nothing about speed.
-constexpr auto kHangGuard = 20s;
+constexpr auto HANG_GUARD = 20s;
 
 // One client connection whose every byte the test writes and reads itself.
 class RawConnection {
@@ -47,12 +47,12 @@ class RawConnection {
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-      ::close(fd_);
+      (void)::close(fd_);
       fd_ = -1;
     }
   }
   ~RawConnection() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) (void)::close(fd_);
   }
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
@@ -79,7 +79,7 @@ class RawConnection {
   // Reads until `text` has arrived; false when the connection ended first or
   // the guard ran out.
   bool read_until(std::string_view text) {
-    const auto deadline = Clock::now() + kHangGuard;
+    const auto deadline = Clock::now() + HANG_GUARD;
     while (received_.find(text) == std::string::npos)
       if (!receive_more(deadline)) return false;
     return true;
@@ -103,7 +103,7 @@ class RawConnection {
     const size_t at = a.head.find("Content-Length: ");
     if (at != std::string::npos) {
       const size_t length = std::stoul(a.head.substr(at + 16));
-      const auto deadline = Clock::now() + kHangGuard;
+      const auto deadline = Clock::now() + HANG_GUARD;
       while (received_.size() < length)
         if (!receive_more(deadline)) return std::nullopt;
       a.body = received_.substr(0, length);
@@ -115,7 +115,7 @@ class RawConnection {
   // Whether the server ends the connection before the guard runs out; what
   // arrives meanwhile is kept in extra().
   bool wait_ended() {
-    const auto deadline = Clock::now() + kHangGuard;
+    const auto deadline = Clock::now() + HANG_GUARD;
     while (Clock::now() < deadline) {
       if (!receive_more(deadline)) return ended_;
     }
@@ -199,8 +199,8 @@ class GuardedLoopback : public ::testing::Test {
   // A call through httplib's client, as in every other test of the server.
   httplib::Result call(const std::string& method, const std::string& body) {
     httplib::Client client("127.0.0.1", port());
-    client.set_connection_timeout(kHangGuard);
-    client.set_read_timeout(kHangGuard);
+    client.set_connection_timeout(HANG_GUARD);
+    client.set_read_timeout(HANG_GUARD);
     return client.Post("/api/" + method, {{"Authorization", "Bearer " + token_}}, body,
                        "application/json");
   }
@@ -229,9 +229,9 @@ TEST_F(GuardedLoopback, SlowHeadersFromHundredsOfClientsDoNotStarveCalls) {
 
   // Each sends the start of a call and then one more byte now and then,
   // never finishing its head.
-  constexpr int kSlowClients = 600;
+  constexpr int SLOW_CLIENTS = 600;
   std::vector<std::unique_ptr<RawConnection>> slow;
-  for (int i = 0; i < kSlowClients; ++i) {
+  for (int i = 0; i < SLOW_CLIENTS; ++i) {
     slow.push_back(std::make_unique<RawConnection>(port()));
     ASSERT_TRUE(slow.back()->connected()) << i;
     slow.back()->send_some("POST /api/quick HTTP/1.1\r\n" + host_line() + "X-Slow: ");
@@ -307,7 +307,7 @@ TEST_F(GuardedLoopback, ConnectionsThatMissTheHeadTimeAreEnded) {
     RawConnection conn(port());
     ASSERT_TRUE(conn.connected());
     ASSERT_TRUE(c.begin(conn));
-    const auto guard = Clock::now() + kHangGuard;
+    const auto guard = Clock::now() + HANG_GUARD;
     bool ended = false;
     while (!ended && Clock::now() < guard) ended = !c.step(conn) || conn.ended_now();
     EXPECT_TRUE(ended);
@@ -326,9 +326,9 @@ TEST_F(GuardedLoopback, OnlyConnectionsWithoutTheTokenCountAgainstTheirLimit) {
   start(limits);
 
   // Open event streams hold their connections for as long as the page lives.
-  constexpr size_t kStreams = 8;
+  constexpr size_t STREAMS = 8;
   std::vector<std::unique_ptr<RawConnection>> streams;
-  for (size_t i = 0; i < kStreams; ++i) {
+  for (size_t i = 0; i < STREAMS; ++i) {
     streams.push_back(std::make_unique<RawConnection>(port()));
     ASSERT_TRUE(streams.back()->send_all("GET /events?token=" + token_ + " HTTP/1.1\r\n" +
                                          host_line() + "\r\n"));
@@ -338,26 +338,26 @@ TEST_F(GuardedLoopback, OnlyConnectionsWithoutTheTokenCountAgainstTheirLimit) {
   }
 
   // Idle connections beyond the limit end the ones that waited longest.
-  constexpr size_t kIdle = 24;
+  constexpr size_t IDLE = 24;
   std::vector<std::unique_ptr<RawConnection>> idle;
-  for (size_t i = 0; i < kIdle; ++i) {
+  for (size_t i = 0; i < IDLE; ++i) {
     idle.push_back(std::make_unique<RawConnection>(port()));
     ASSERT_TRUE(idle.back()->connected());
   }
   size_t ended = 0;
-  const auto guard = Clock::now() + kHangGuard;
+  const auto guard = Clock::now() + HANG_GUARD;
   while (Clock::now() < guard) {
     ended = 0;
     for (auto& conn : idle) ended += conn->ended_now() ? 1 : 0;
-    if (ended >= kIdle - limits.max_unauthenticated) break;
+    if (ended >= IDLE - limits.max_unauthenticated) break;
     std::this_thread::sleep_for(10ms);
   }
   // Each end was made by one more arrival, so every idle connection has
   // arrived by now and no more ends follow.
-  EXPECT_EQ(ended, kIdle - limits.max_unauthenticated);
+  EXPECT_EQ(ended, IDLE - limits.max_unauthenticated);
 
   ASSERT_TRUE(server_->call_page("still", json::array()));
-  for (size_t i = 0; i < kStreams; ++i) {
+  for (size_t i = 0; i < STREAMS; ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(streams[i]->read_until("data: still()\n\n"));
   }

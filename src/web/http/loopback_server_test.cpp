@@ -30,7 +30,7 @@ using testing::TempDir;
 
 // Waits for something another thread does. The limit only keeps a broken
 // server from hanging the run; it says nothing about speed.
-constexpr auto kHangGuard = 20s;
+constexpr auto HANG_GUARD = 20s;
 
 class Signal {
  public:
@@ -41,7 +41,7 @@ class Signal {
   }
   bool wait() {
     std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, kHangGuard, [&] { return set_; });
+    return cv_.wait_for(lock, HANG_GUARD, [&] { return set_; });
   }
   bool is_set() {
     std::lock_guard lock(mutex_);
@@ -103,23 +103,23 @@ class EventReader {
   // ended or the guard ran out.
   std::vector<std::string> wait_for(size_t count) {
     std::unique_lock lock(mutex_);
-    cv_.wait_for(lock, kHangGuard, [&] { return events_.size() >= count || ended_; });
+    cv_.wait_for(lock, HANG_GUARD, [&] { return events_.size() >= count || ended_; });
     return events_;
   }
   // Like wait_for, without copying the events.
   size_t wait_for_count(size_t count) {
     std::unique_lock lock(mutex_);
-    cv_.wait_for(lock, kHangGuard, [&] { return events_.size() >= count || ended_; });
+    cv_.wait_for(lock, HANG_GUARD, [&] { return events_.size() >= count || ended_; });
     return events_.size();
   }
   int wait_status() {
     std::unique_lock lock(mutex_);
-    cv_.wait_for(lock, kHangGuard, [&] { return status_ != 0 || ended_; });
+    cv_.wait_for(lock, HANG_GUARD, [&] { return status_ != 0 || ended_; });
     return status_;
   }
   bool wait_ended() {
     std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, kHangGuard, [&] { return ended_; });
+    return cv_.wait_for(lock, HANG_GUARD, [&] { return ended_; });
   }
   std::string content_type() {
     std::lock_guard lock(mutex_);
@@ -166,7 +166,7 @@ class EventReader {
 class LoopbackFixture : public ::testing::Test {
  protected:
   LoopbackFixture() : ctx_(temp_.path()) {
-    testing::write_bytes(page_file(), kPage);
+    testing::write_bytes(page_file(), PAGE);
     bridge_.add("greet", [](const json& args) {
       json out = json::object();
       out["text"] = "こんにちは、" + arg_string(args, 0, "世界");
@@ -208,7 +208,7 @@ class LoopbackFixture : public ::testing::Test {
   Reply send(const std::string& method, const std::string& path, httplib::Headers headers,
              const std::string& body = "") {
     httplib::Client client("127.0.0.1", port());
-    client.set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(kHangGuard).count(),
+    client.set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(HANG_GUARD).count(),
                             0);
     httplib::Result res = method == "POST" ? client.Post(path, headers, body, "application/json")
                                            : client.Get(path, headers);
@@ -226,7 +226,7 @@ class LoopbackFixture : public ::testing::Test {
     return send("POST", "/api/" + method, bearer(), body);
   }
 
-  static constexpr const char* kPage = "<!doctype html><title>ゼルモ</title><p>一覧</p>\n";
+  static constexpr const char* PAGE = "<!doctype html><title>ゼルモ</title><p>一覧</p>\n";
 
   TempDir temp_;
   AppContext ctx_;
@@ -419,7 +419,7 @@ TEST_F(LoopbackAccess, RefusesForeignHostsAndKeepsServing) {
 }
 
 TEST_F(LoopbackAccess, OversizedBodyIsRefusedAndTheServerKeepsServing) {
-  const std::string huge = "[\"" + std::string(LoopbackServer::kMaxPayload, 'x') + "\"]";
+  const std::string huge = "[\"" + std::string(LoopbackServer::MAX_PAYLOAD, 'x') + "\"]";
   httplib::Client client("127.0.0.1", port());
   // httplib reads the refused body to its end, so the answer arrives whole.
   auto res = client.Post("/api/greet", bearer(), huge, "application/json");
@@ -442,7 +442,7 @@ TEST_F(LoopbackEvents, ClientReceivesScriptsInOrder) {
   EventReader reader(port(), "/events?token=" + token_);
   EXPECT_EQ(reader.wait_status(), 200);
   EXPECT_EQ(reader.content_type(), "text/event-stream");
-  ASSERT_TRUE(server_.wait_loaded(kHangGuard.count()));
+  ASSERT_TRUE(server_.wait_loaded(HANG_GUARD.count()));
 
   std::vector<json> calls;
   for (int i = 0; i < 200; ++i) calls.push_back(json::array({i, "項目"}));
@@ -475,7 +475,7 @@ TEST_F(LoopbackEvents, ScriptsEvaluatedBeforeAClientArriveWhenItConnects) {
   EXPECT_TRUE(server_.call_page("early", json::array({2})));
 
   EventReader reader(port(), "/events?token=" + token_);
-  ASSERT_TRUE(server_.wait_loaded(kHangGuard.count()));
+  ASSERT_TRUE(server_.wait_loaded(HANG_GUARD.count()));
   EXPECT_TRUE(server_.call_page("late", json::array()));
   const std::vector<std::string> expected = {"early(1)", "early(2)", "late()"};
   EXPECT_EQ(reader.wait_for(3), expected);
@@ -484,7 +484,7 @@ TEST_F(LoopbackEvents, ScriptsEvaluatedBeforeAClientArriveWhenItConnects) {
 TEST_F(LoopbackEvents, ScriptsAfterAReloadReachTheNewPage) {
   {
     EventReader before(port(), "/events?token=" + token_);
-    ASSERT_TRUE(server_.wait_loaded(kHangGuard.count()));
+    ASSERT_TRUE(server_.wait_loaded(HANG_GUARD.count()));
     ASSERT_TRUE(server_.call_page("before", json::array()));
     ASSERT_EQ(before.wait_for(1), std::vector<std::string>{"before()"});
   }
@@ -501,15 +501,15 @@ TEST_F(LoopbackEvents, ScriptsAfterAReloadReachTheNewPage) {
 }
 
 TEST_F(LoopbackEvents, QueueForAbsentClientIsBounded) {
-  for (size_t i = 0; i < LoopbackServer::kMaxQueuedScripts; ++i)
+  for (size_t i = 0; i < LoopbackServer::MAX_QUEUED_SCRIPTS; ++i)
     ASSERT_TRUE(server_.call_page("s", json::array({i})));
   EXPECT_FALSE(server_.call_page("over", json::array()));
 
   EventReader reader(port(), "/events?token=" + token_);
-  const auto got = reader.wait_for(LoopbackServer::kMaxQueuedScripts);
-  ASSERT_EQ(got.size(), LoopbackServer::kMaxQueuedScripts);
+  const auto got = reader.wait_for(LoopbackServer::MAX_QUEUED_SCRIPTS);
+  ASSERT_EQ(got.size(), LoopbackServer::MAX_QUEUED_SCRIPTS);
   EXPECT_EQ(got.front(), "s(0)");
-  EXPECT_EQ(got.back(), "s(" + std::to_string(LoopbackServer::kMaxQueuedScripts - 1) + ")");
+  EXPECT_EQ(got.back(), "s(" + std::to_string(LoopbackServer::MAX_QUEUED_SCRIPTS - 1) + ")");
 }
 
 // An event stream whose page stops reading after the first piece, until the
@@ -549,7 +549,7 @@ TEST_F(LoopbackEvents, PageThatStopsReadingDoesNotHoldUpOthers) {
   // connection's buffers absorb, so its backlog must be given up. The
   // reading page keeps close behind, well within the queue.
   const std::string filler(1024, 'x');
-  const size_t count = 2 * LoopbackServer::kMaxQueuedScripts;
+  const size_t count = 2 * LoopbackServer::MAX_QUEUED_SCRIPTS;
   for (size_t i = 0; i < count; ++i) {
     ASSERT_TRUE(server_.call_page("f", json::array({filler, i}))) << i;
     if (i % 500 == 0) {
@@ -561,7 +561,7 @@ TEST_F(LoopbackEvents, PageThatStopsReadingDoesNotHoldUpOthers) {
 
 TEST_F(LoopbackEvents, StopEndsOpenStreams) {
   EventReader reader(port(), "/events?token=" + token_);
-  ASSERT_TRUE(server_.wait_loaded(kHangGuard.count()));
+  ASSERT_TRUE(server_.wait_loaded(HANG_GUARD.count()));
   server_.stop();
   EXPECT_TRUE(reader.wait_ended());
   EXPECT_FALSE(server_.wait_loaded(0));
@@ -575,7 +575,7 @@ TEST_F(LoopbackPage, ServesThePageFileAtTheAnnouncedAddress) {
 
   Reply reply = send("GET", "/?token=" + token_, {});
   EXPECT_EQ(reply.status, 200);
-  EXPECT_EQ(reply.body, kPage);
+  EXPECT_EQ(reply.body, PAGE);
   EXPECT_EQ(reply.header("Content-Type"), "text/html; charset=utf-8");
 
   // Read afresh: an edited page shows on reload.

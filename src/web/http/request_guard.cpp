@@ -12,7 +12,7 @@ namespace zelmo {
 
 namespace {
 
-constexpr std::string_view kBearer = "Bearer ";
+constexpr std::string_view BEARER = "Bearer ";
 
 // 128 bits from the system's cryptographic source, as 32 hex digits.
 std::string make_token() {
@@ -22,11 +22,11 @@ std::string make_token() {
   } catch (const std::exception&) {
     source = std::make_unique<std::random_device>();  // the platform's own secure source
   }
-  static constexpr char kHex[] = "0123456789abcdef";
+  static constexpr char HEX[] = "0123456789abcdef";
   std::string token;
   for (int word = 0; word < 4; ++word) {
     uint32_t bits = (*source)();
-    for (int nibble = 0; nibble < 8; ++nibble, bits >>= 4) token.push_back(kHex[bits & 0xf]);
+    for (int nibble = 0; nibble < 8; ++nibble, bits >>= 4) token.push_back(HEX[bits & 0xf]);
   }
   return token;
 }
@@ -71,8 +71,8 @@ bool RequestGuard::token_presented(const httplib::Request& req) const {
   // site's page cannot make a browser send.
   if (!is_api_path(req.path)) return token_matches(req.get_param_value("token"));
   const std::string auth = req.get_header_value("Authorization");
-  return auth.compare(0, kBearer.size(), kBearer) == 0 &&
-         token_matches(std::string_view(auth).substr(kBearer.size()));
+  return auth.compare(0, BEARER.size(), BEARER) == 0 &&
+         token_matches(std::string_view(auth).substr(BEARER.size()));
 }
 
 bool RequestGuard::authenticated(const httplib::Request& req) const {
