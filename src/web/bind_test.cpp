@@ -25,9 +25,10 @@ Bridge typed_bridge() {
           },
           -1LL, true, std::vector<std::string>{"既定"}, json("なし")));
   b.add("none", bind_method([] { return "ok"; }));
-  b.add("leading", bind_method([](long long idx,
-                                  std::string path) { return std::to_string(idx) + ":" + path; },
-                               -1LL, "/"));
+  b.add("leading",
+        bind_method(
+            [](long long idx, const std::string& path) { return std::to_string(idx) + ":" + path; },
+            -1LL, "/"));
   return b;
 }
 

@@ -25,7 +25,7 @@ std::vector<std::string> first_texts(const json& value) {
 }  // namespace
 
 void register_clipboard_methods(Bridge& bridge, const AppContext& ctx, const UiRunner& on_ui) {
-  bridge.add("clip_set", bind_method([ctx, on_ui](json list, json how) -> json {
+  bridge.add("clip_set", bind_method([ctx, on_ui](const json& list, const json& how) -> json {
                // The paths are read inside the guard: a malformed call is answered
                // like any other failure to place the files.
                try {

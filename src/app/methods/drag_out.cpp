@@ -31,8 +31,9 @@ std::string drag_out(const AppContext& ctx, WebWindow* window,
 
 void register_drag_out(Bridge& bridge, const AppContext& ctx, std::function<WebWindow*()> window,
                        DragRecord& record, SecondsClock clock) {
-  bridge.add("drag_out", bind_method([&ctx, window = std::move(window), &record,
-                                      clock = std::move(clock)](std::vector<std::string> paths) {
+  bridge.add("drag_out",
+             bind_method([&ctx, window = std::move(window), &record,
+                          clock = std::move(clock)](const std::vector<std::string>& paths) {
                return drag_out(ctx, window(), paths, record, clock);
              }));
 }

@@ -36,18 +36,19 @@ json remove_favorite(const AppContext& ctx, long long idx, const std::string& pa
 }
 
 void register_favorite_methods(Bridge& bridge, const AppContext& ctx) {
-  bridge.add("add_favorite", bind_method([ctx](std::string name, std::string path) {
+  bridge.add("add_favorite", bind_method([ctx](const std::string& name, const std::string& path) {
                return add_favorite(ctx, name, path);
              }));
   // Without an index the row is found by its path alone.
-  bridge.add("rename_favorite",
-             bind_method([ctx](long long idx, std::string path,
-                               std::string name) { return rename_favorite(ctx, idx, path, name); },
-                         -1LL, "", ""));
+  bridge.add(
+      "rename_favorite",
+      bind_method([ctx](long long idx, const std::string& path,
+                        const std::string& name) { return rename_favorite(ctx, idx, path, name); },
+                  -1LL, "", ""));
   bridge.add("remove_favorite",
-             bind_method(
-                 [ctx](long long idx, std::string path) { return remove_favorite(ctx, idx, path); },
-                 -1LL, ""));
+             bind_method([ctx](long long idx,
+                               const std::string& path) { return remove_favorite(ctx, idx, path); },
+                         -1LL, ""));
 }
 
 }  // namespace zelmo

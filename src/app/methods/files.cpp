@@ -69,32 +69,32 @@ json paste_report_json(const PasteReport& report) {
 }
 
 void register_file_methods(Bridge& bridge, const AppContext& ctx,
-                           std::shared_ptr<PendingReads> pending) {
+                           const std::shared_ptr<PendingReads>& pending) {
   // Each method holds its own copy of the context: calls may outlive anything
   // the caller keeps.
-  bridge.add("list_dir", bind_method([ctx, pending](std::string path, json show_hidden) {
+  bridge.add("list_dir",
+             bind_method([ctx, pending](const std::string& path, const json& show_hidden) {
                return listing_json(list_dir(ctx, *pending, path, show_hidden_wish(show_hidden)));
              }));
-  bridge.add("get_folder_size", bind_method([ctx](std::string path) {
+  bridge.add("get_folder_size", bind_method([ctx](const std::string& path) {
                return folder_size_json(get_folder_size(ctx, path));
              }));
   bridge.add("make_folder", bind_method(make_folder));
   bridge.add("rename", bind_method(rename_item));
   // The page also sends the paste mode, which does not change what is in the way.
   bridge.add("paste_conflicts",
-             bind_method([](std::vector<std::string> paths, std::string dest, json /*mode*/) {
-               return paste_conflicts(paths, dest);
-             }));
+             bind_method([](const std::vector<std::string>& paths, const std::string& dest,
+                            const json& /*mode*/) { return paste_conflicts(paths, dest); }));
   bridge.add("paste", bind_method(
-                          [ctx](std::vector<std::string> paths, std::string dest, std::string mode,
-                                std::string same) {
+                          [ctx](const std::vector<std::string>& paths, const std::string& dest,
+                                const std::string& mode, const std::string& same) {
                             return paste_report_json(paste(ctx, paths, dest, mode, same));
                           },
                           "copy", "rename"));
-  bridge.add("delete", bind_method([ctx](std::vector<std::string> paths) {
+  bridge.add("delete", bind_method([ctx](const std::vector<std::string>& paths) {
                return delete_items(ctx, paths).text;
              }));
-  bridge.add("delete_permanently", bind_method([ctx](std::vector<std::string> paths) {
+  bridge.add("delete_permanently", bind_method([ctx](const std::vector<std::string>& paths) {
                return delete_permanently(ctx, paths);
              }));
 }

@@ -32,6 +32,6 @@ json paste_report_json(const PasteReport& report);
 
 // `pending` remembers folder reads that hang, across calls.
 void register_file_methods(Bridge& bridge, const AppContext& ctx,
-                           std::shared_ptr<PendingReads> pending);
+                           const std::shared_ptr<PendingReads>& pending);
 
 }  // namespace zelmo

@@ -63,7 +63,7 @@ json settings_record(const AppContext& ctx, bool second_window) {
 void register_settings_methods(Bridge& bridge, const AppContext& ctx, bool second_window) {
   bridge.add("get_settings",
              bind_method([ctx, second_window] { return settings_record(ctx, second_window); }));
-  bridge.add("jslog", bind_method([ctx](std::string msg) {
+  bridge.add("jslog", bind_method([ctx](const std::string& msg) {
                ctx.log("[js] " + msg);
                return "";
              }));

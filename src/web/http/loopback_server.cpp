@@ -91,7 +91,7 @@ std::string LoopbackServer::start(int port) {
     if (auto refusal = guard_.refusal(req)) return refuse(req, res, refusal->status, refusal->text);
     return HandlerResponse::Unhandled;
   });
-  svr.set_exception_handler([](const Request&, Response& res, std::exception_ptr) {
+  svr.set_exception_handler([](const Request&, Response& res, const std::exception_ptr&) {
     send_error(res, 500, "サーバーの内部エラー");
   });
 

@@ -205,7 +205,7 @@ class LoopbackFixture : public ::testing::Test {
   int port() const { return server_.port(); }
   httplib::Headers bearer() const { return {{"Authorization", "Bearer " + token_}}; }
 
-  Reply send(const std::string& method, const std::string& path, httplib::Headers headers,
+  Reply send(const std::string& method, const std::string& path, const httplib::Headers& headers,
              const std::string& body = "") {
     httplib::Client client("127.0.0.1", port());
     client.set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(HANG_GUARD).count(),
