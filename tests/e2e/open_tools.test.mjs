@@ -17,11 +17,13 @@ useProgram((f, b) => {
 });
 
 // Writes its working folder and each argument on a line of its own into out.
+// The record appears under its name only once complete, so the test never
+// reads the file the shell has just created and not yet filled.
 function recorder(dir, name, out) {
   const p = path.join(dir, name);
   writeFileSync(
     p,
-    `#!/bin/sh\n{ printf 'cwd=%s\\n' "$PWD"; for a in "$@"; do printf 'arg=%s\\n' "$a"; done; } > '${out}'\n`,
+    `#!/bin/sh\n{ printf 'cwd=%s\\n' "$PWD"; for a in "$@"; do printf 'arg=%s\\n' "$a"; done; } > '${out}.part' && mv '${out}.part' '${out}'\n`,
   );
   chmodSync(p, 0o755);
   return p;
