@@ -14,8 +14,9 @@ PACKAGES=(
   libtesseract-dev libleptonica-dev tesseract-ocr-jpn tesseract-ocr-eng
   libarchive-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  # Windows syntax check of the platform files
-  g++-mingw-w64-x86-64-posix
+  # the Windows program: mingw-w64, its zlib, Debian's source packages of the
+  # other libraries (dpkg-source unpacks them), and Wine to run its tests
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine wine64
   # test peers
   xvfb xauth xclip xdotool chromium fonts-noto-cjk
   python3-aiosmtpd python3-openpyxl poppler-utils ripgrep

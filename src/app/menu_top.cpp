@@ -1,13 +1,11 @@
 #include "app/menu_top.h"
 
-#include <unicode/uchar.h>
-
 #include "common/text.h"
 
 namespace zelmo {
 namespace {
 
-bool is_word_char(char32_t c) { return c == U'_' || u_isalnum(static_cast<UChar32>(c)); }
+bool is_word_char(char32_t c) { return c == U'_' || is_alnum_code_point(c); }
 
 }  // namespace
 

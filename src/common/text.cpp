@@ -1,6 +1,5 @@
 #include "common/text.h"
 
-#include <unicode/ustring.h>
 
 #include <limits>
 #include <vector>
@@ -207,29 +206,6 @@ std::string trim(std::string_view s) {
 std::string trim_left(std::string_view s) { return std::string(s.substr(blank_prefix(s))); }
 
 std::string trim_right(std::string_view s) { return std::string(s.substr(0, content_end(s))); }
-
-std::string to_lower(std::string_view s) {
-  const std::u16string src = to_utf16(s);
-  if (src.empty()) return {};
-  // Lower-casing can change the length (e.g. U+0130 becomes two code units),
-  // so retry once with the size ICU asks for.
-  std::vector<UChar> dst(src.size() + 16);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    UErrorCode err = U_ZERO_ERROR;
-    // "" is the root locale: the same result for every user, which keys need.
-    const int32_t n = u_strToLower(dst.data(), static_cast<int32_t>(dst.size()),
-                                   reinterpret_cast<const UChar*>(src.data()),
-                                   static_cast<int32_t>(src.size()), "", &err);
-    if (err == U_BUFFER_OVERFLOW_ERROR) {
-      dst.resize(static_cast<std::size_t>(n));
-      continue;
-    }
-    if (U_FAILURE(err)) break;
-    return from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(dst.data()),
-                                          static_cast<std::size_t>(n)));
-  }
-  return ascii_lower(s);  // ICU failure: better a partial fold than none
-}
 
 std::string ascii_lower(std::string_view s) {
   std::string out(s);

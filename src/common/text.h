@@ -56,8 +56,12 @@ std::string trim(std::string_view s);
 std::string trim_left(std::string_view s);
 std::string trim_right(std::string_view s);
 
-// Full Unicode lower-casing (not locale-specific), e.g. "ÄB" -> "äb".
+// Full Unicode lower-casing (not locale-specific), e.g. "ÄB" -> "äb". ICU on
+// Linux, the system's invariant lower-casing on Windows; they differ only in
+// context rules such as the final sigma, which Windows leaves as "σ".
 std::string to_lower(std::string_view s);
+// A letter or digit of any script, by the Unicode character tables.
+bool is_alnum_code_point(char32_t c);
 // ASCII-only lower-casing, for protocol words and keys known to be ASCII.
 std::string ascii_lower(std::string_view s);
 

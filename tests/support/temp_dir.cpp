@@ -1,6 +1,10 @@
 #include "support/temp_dir.h"
 
-#include <cstdlib>
+#include "common/environment.h"
+
+#include <cstdio>
+#include <optional>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -11,11 +15,22 @@ namespace zelmo::testing {
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
-  std::string tmpl = (fs::temp_directory_path() / "zelmo_test_XXXXXX").string();
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  if (!::mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = buf.data();
+  // A fresh name that nobody else holds: create_directory fails on a name
+  // that exists, so a clash only costs another try.
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  const fs::path base = fs::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "zelmo_test_%012llx",
+                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    std::error_code ec;
+    if (fs::create_directory(base / name, ec) && !ec) {
+      path_ = base / name;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary folder in " + base.string());
 }
 
 TempDir::~TempDir() {
@@ -47,21 +62,13 @@ std::string read_bytes(const fs::path& path) {
 }
 
 ScopedEnv::ScopedEnv(std::string name, const std::string* value) : name_(std::move(name)) {
-  if (const char* v = std::getenv(name_.c_str())) {
+  if (std::optional<std::string> v = env_value(name_)) {
     had_ = true;
-    old_ = v;
+    old_ = *v;
   }
-  if (value)
-    ::setenv(name_.c_str(), value->c_str(), 1);
-  else
-    ::unsetenv(name_.c_str());
+  put_env(name_, value);
 }
 
-ScopedEnv::~ScopedEnv() {
-  if (had_)
-    ::setenv(name_.c_str(), old_.c_str(), 1);
-  else
-    ::unsetenv(name_.c_str());
-}
+ScopedEnv::~ScopedEnv() { put_env(name_, had_ ? &old_ : nullptr); }
 
 }  // namespace zelmo::testing

@@ -25,6 +25,9 @@ class TempDir {
 void write_bytes(const std::filesystem::path& path, std::string_view bytes);
 std::string read_bytes(const std::filesystem::path& path);
 
+// Sets (`value`) or removes (null) an environment variable of this process.
+void put_env(const std::string& name, const std::string* value);
+
 // Sets an environment variable for the life of the object, restoring the old
 // value (or its absence) afterwards.
 class ScopedEnv {

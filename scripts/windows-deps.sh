@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Prepares, once, the libraries the Windows program and its tests are built
+# with, cross-built by mingw-w64 into <folder>/prefix (include/, lib/):
+#   nlohmann-json    Debian's headers, as they are
+#   cpp-httplib      the whole header-only library from Debian's source package
+#                    (/usr/include/httplib.h is only the declarations half)
+#   GoogleTest       built from Debian's /usr/src/googletest
+#   zlib             Debian's libz-mingw-w64-dev, found by the compiler itself
+#   SQLite, PCRE2, expat, libzip  built from Debian's source packages
+# Each library leaves a stamp, so a second run costs nothing.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/build/windows-deps}
+prefix=$out/prefix
+src=$out/src
+toolchain=$root/cmake/mingw-w64.cmake
+mkdir -p "$prefix/include" "$prefix/lib" "$src"
+
+stamp() { [[ -f $out/.done-$1 ]]; }
+done_with() { touch "$out/.done-$1"; }
+
+# Debian's source packages through a private apt configuration: the machine's
+# own lists carry no deb-src lines, and its apt state stays untouched. Only
+# bookworm itself: the security archive's source files are not served here.
+apt_dir=$out/apt
+apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=/dev/null"
+  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+  -o "Dir::Cache::Archives=$apt_dir/cache/archives" -o "APT::Sandbox::User=root" -qq)
+apt_ready=
+debian_source() { # package=version → unpacked and patched into $src/<package>
+  local name=${1%%=*}
+  [[ -d $src/$name ]] && return
+  if [[ -z $apt_ready ]]; then
+    mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
+      >"$apt_dir/sources.list"
+    apt-get "${apt_opts[@]}" update
+    apt_ready=1
+  fi
+  local work=$src/.get-$name
+  rm -rf "$work" && mkdir -p "$work"
+  (cd "$work" && apt-get "${apt_opts[@]}" source "$1" >/dev/null)
+  local dir
+  dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+  mv "$dir" "$src/$name"
+  rm -rf "$work"
+}
+
+cmake_build() { # folder name [cmake options…] → configured, built, installed into $prefix
+  local dir=$1 name=$2
+  shift 2
+  cmake -G Ninja -S "$dir" -B "$out/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
+  cmake --build "$out/build-$name" >/dev/null
+  cmake --install "$out/build-$name" >/dev/null
+}
+
+if ! stamp json; then
+  rm -rf "$prefix/include/nlohmann"
+  cp -r /usr/include/nlohmann "$prefix/include/nlohmann"
+  done_with json
+fi
+
+if ! stamp httplib; then
+  debian_source cpp-httplib=0.11.4+ds-1+deb12u1
+  cp "$src/cpp-httplib/httplib.h" "$prefix/include/httplib.h"
+  done_with httplib
+fi
+
+if ! stamp gtest; then
+  cmake_build /usr/src/googletest gtest -Dgtest_disable_pthreads=OFF
+  done_with gtest
+fi
+
+if [[ -x $root/scripts/windows-source-libs.sh ]] || [[ -f $root/scripts/windows-source-libs.sh ]]; then
+  source "$root/scripts/windows-source-libs.sh"
+fi
+echo "Windows libraries ready in $prefix"
