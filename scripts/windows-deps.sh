@@ -34,7 +34,14 @@ debian_source() { # package=version → unpacked and patched into $src/<package>
     mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
     echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
       >"$apt_dir/sources.list"
-    apt-get "${apt_opts[@]}" update
+    # apt-get update answers success even when a download failed, so look
+    # for the source index itself, and try again on a passing network fault.
+    for attempt in 1 2 3; do
+      apt-get "${apt_opts[@]}" update || true
+      compgen -G "$apt_dir/lists/*_Sources*" >/dev/null && break
+      ((attempt == 3)) && { echo "cannot fetch Debian's source index" >&2; exit 1; }
+      sleep 5
+    done
     apt_ready=1
   fi
   local work=$src/.get-$name

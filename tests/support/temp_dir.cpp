@@ -1,14 +1,14 @@
 #include "support/temp_dir.h"
 
-#include "common/environment.h"
-
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <random>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+
+#include "common/environment.h"
 
 namespace zelmo::testing {
 
@@ -27,6 +27,9 @@ TempDir::TempDir() {
     std::error_code ec;
     if (fs::create_directory(base / name, ec) && !ec) {
       path_ = base / name;
+      // Private to the test's user, as mkdtemp makes it: tests of access
+      // rights rely on no one else's bits.
+      fs::permissions(path_, fs::perms::owner_all, fs::perm_options::replace, ec);
       return;
     }
   }
