@@ -85,6 +85,8 @@ describe('zelmo_app.exe --serve', () => {
     const gone = [path.join(dest, '御見積書 (2).txt'), path.join(dest, '見積')];
     assert.equal(await api.call('delete', gone.map(winPath)), '');
     assert.deepEqual(readdirSync(dest), ['御見積書.txt']);
+    const trash = readdirSync(path.join(program.root, 'data', 'Trash', 'files'));
+    assert.deepEqual(trash.sort(), ['御見積書 (2).txt', '見積'].sort());
   });
 
   // The chain is made through the program, one folder at a time, until its
