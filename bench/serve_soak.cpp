@@ -137,12 +137,16 @@ class Program {
   }
   pid_t pid() const { return pid_; }
 
-  // The first line of standard output (the address), or nothing.
+  // The first line of standard output (the address) without its line end
+  // (LF, or CR LF from a Windows program), or nothing.
   std::optional<std::string> first_line() {
     std::string line;
     char c;
     while (::read(out_, &c, 1) == 1) {
-      if (c == '\n') return line;
+      if (c == '\n') {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+      }
       line.push_back(c);
     }
     return std::nullopt;

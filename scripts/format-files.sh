@@ -22,7 +22,7 @@ cpp_files() {
 # Prints the page's files, one per line, relative to the root.
 page_files() {
   (cd "$root" && find page/src -type f \( -name '*.ts' -o -name '*.tsx' \) &&
-    find tests/e2e -type f -name '*.mjs') | LC_ALL=C sort
+    find tests/e2e tests/wine -type f -name '*.mjs') | LC_ALL=C sort
 }
 
 require_formatters() {

@@ -5,6 +5,11 @@ file(GLOB shipped LIST_DIRECTORIES false ${SRC}/internal/*)
 foreach(f IN LISTS shipped)
   file(COPY ${f} DESTINATION ${DIST}/_internal)
 endforeach()
+# A program folder other than dist/ takes the page that scripts/build-page.sh
+# built into dist/, when it has been built.
+if(DEFINED PAGE AND EXISTS ${PAGE})
+  file(COPY ${PAGE} DESTINATION ${DIST}/_internal)
+endif()
 if(NOT EXISTS ${DIST}/zelmo_app.ini)
   file(COPY ${SRC}/zelmo_app.ini DESTINATION ${DIST})
 endif()

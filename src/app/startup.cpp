@@ -1,8 +1,23 @@
 #include "app/startup.h"
 
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "app/api.h"
+#include "app/single_instance.h"
+#include "app/startup_platform.h"
+#include "app/version.h"
+#include "app/webview_variations.h"
+#include "common/file_io.h"
 #include "common/text.h"
+#include "config/settings.h"
+#include "web/http/loopback_server.h"
 
 namespace zelmo {
+
+namespace fs = std::filesystem;
 
 LaunchOptions parse_launch_options(const std::vector<std::string>& argv) {
   LaunchOptions out;
@@ -24,6 +39,89 @@ std::string last_characters(std::string_view text, size_t n) {
   std::u32string chars = to_utf32(text);
   if (chars.size() <= n) return std::string(text);
   return from_utf32(std::u32string_view(chars).substr(chars.size() - n));
+}
+
+int run_startup(const std::vector<std::string>& argv, StartupPlatform& platform) {
+  const AppContext ctx = AppContext::for_executable();
+  const LaunchOptions options = parse_launch_options(argv);
+  std::string step = "開始";
+  try {
+    step = "FAQ の準備";
+    ctx.log("[faq] 使えません: FAQ はこの版にはまだありません");
+
+    step = "設定の読み込み";
+    const IniResult ini = read_ini(ctx);
+
+    step = "開くフォルダの確認";
+    const std::string launch = launch_path(ctx, options.args);
+
+    step = "二重起動の確認";
+    const bool running = already_running();
+    const bool second_window = running && ini.settings.second_launch != "tab";
+    if (running && ini.settings.second_launch == "tab") {
+      if (hand_over(ctx, launch)) return 0;
+    }
+
+    step = "ブリッジの作成";
+    Bridge bridge;
+
+    step = "ページを探す";
+    const std::optional<fs::path> page = ctx.shipped("zelmo.html");
+    if (!page)
+      throw std::runtime_error(
+          "zelmo.html が見つかりません（プログラムのフォルダか、その中の _internal に "
+          "zelmo.html を置いてください）");
+    Api api(ctx, second_window, path_to_utf8(*page));
+    api.register_methods(bridge);
+
+    step = "アプリケーション ID の設定";
+    platform.set_app_id(ctx);
+
+    step = "画面の準備";
+    UiThread* ui = platform.prepare_ui(ctx);
+    const fs::path storage = ctx.here() / "WebView2";
+    const fs::path icon = ctx.shipped("zelmo.ico").value_or(ctx.here() / "zelmo.ico");
+
+    std::unique_ptr<WebWindow> window;
+    std::string url;
+    const bool desktop = platform.wants_window(ctx, options.serve);
+    if (!desktop) {
+      step = "ループバックサーバーの起動";
+      auto server = std::make_unique<LoopbackServer>(bridge, *page, ctx, ui);
+      url = server->start(options.port);
+      if (url.empty()) throw std::runtime_error("ループバックサーバーを起動できません");
+      window = std::move(server);
+    } else {
+      step = "窓の作成";
+      const WindowSpec spec{
+          std::string(APP_NAME) + "  " + APP_BUILD, *page,   static_cast<int>(ini.settings.width),
+          static_cast<int>(ini.settings.height),    storage, icon};
+      window = platform.create_window(ctx, bridge, spec);
+    }
+    api.attach(window.get(), ui);
+
+    step = "依頼の見張りの開始";
+    WebWindow* target = window.get();
+    std::thread([ctx, target, launch] { watch_requests(ctx, *target, launch); }).detach();
+
+    ctx.log(std::string("[start] v") + APP_VERSION + " html=" + path_to_utf8(*page) +
+            (desktop ? "" : " serve"));
+
+    if (!running) clear_webview_variations(ctx, storage);
+
+    // The address is the first line on standard output: whoever started us
+    // in loopback mode reads it to open the page.
+    if (!url.empty()) std::cout << url << std::endl;
+
+    step = "画面の実行";
+    platform.run();
+    return 0;
+  } catch (const std::exception& e) {
+    const std::string report = std::string(e.what()) + "\n（" + step + " の途中）";
+    ctx.log("[start] 起動できません: " + report);
+    platform.show_failure(report);
+    return 1;
+  }
 }
 
 }  // namespace zelmo

@@ -70,6 +70,8 @@ std::optional<std::string> ChildProcess::read_line(std::chrono::milliseconds lim
     if (auto nl = buffer_.find('\n'); nl != std::string::npos) {
       std::string line = buffer_.substr(0, nl);
       buffer_.erase(0, nl + 1);
+      // A Windows program ends its lines in CR LF.
+      if (!line.empty() && line.back() == '\r') line.pop_back();
       return line;
     }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -23,7 +23,8 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  // The next line of standard output, or nothing at its end or after `limit`.
+  // The next line of standard output without its line end (LF or CR LF), or
+  // nothing at its end or after `limit`.
   std::optional<std::string> read_line(std::chrono::milliseconds limit);
   // Everything on standard error so far (read at exit).
   std::string error_output() const { return err_; }
