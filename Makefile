@@ -30,6 +30,7 @@ test-asan:
 # The Windows program build/windows/dist/zelmo_app.exe and its tests, built
 # with mingw-w64 against the libraries windows-deps.sh prepares once.
 windows: deps
+	@bash scripts/build-page.sh
 	@bash scripts/windows-deps.sh build/windows-deps
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows
