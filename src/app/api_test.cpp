@@ -27,7 +27,7 @@ using testing::write_bytes;
 struct ApiFixture {
   TempDir dir;
   TempDir home;
-  ScopedEnv home_var{"HOME", home.path().string()};
+  ScopedEnv home_var{testing::PROFILE_VARIABLE, home.path().string()};
   AppContext ctx{dir.path()};
 };
 

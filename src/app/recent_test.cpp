@@ -22,6 +22,10 @@ using testing::TempDir;
 using testing::write_bytes;
 using List = std::vector<std::string>;
 
+// Folder names differ by case on POSIX systems only; Windows names that differ
+// in case alone are one folder.
+const bool CASE_MATTERS = NATIVE_PATH_STYLE == PathStyle::posix;
+
 struct Folder {
   TempDir dir;
   AppContext ctx{dir.path()};
@@ -86,8 +90,8 @@ TEST(RecentAdd, RewritesTheFileNewestFirst) {
        "/srv/Work/\r\n/x\r\n/y\r\n"},
       {"every entry with the same key goes", 5, "/x\r\n/srv/Work/\r\n/srv/Work//\r\n", "/srv/Work",
        "/srv/Work\r\n/x\r\n"},
-      {"other case is another folder", 3, "/srv/work\r\n", "/srv/Work",
-       "/srv/Work\r\n/srv/work\r\n"},
+      {"other case: another folder where case matters", 3, "/srv/work\r\n", "/srv/Work",
+       CASE_MATTERS ? "/srv/Work\r\n/srv/work\r\n" : "/srv/Work\r\n"},
       {"comments disappear", 5, "; note\r\n/a\r\n# x\r\n", "/b", "/b\r\n/a\r\n"},
       {"byte-order mark accepted and not written", 5, "\xEF\xBB\xBF/a\r\n/b\r\n", "/c",
        "/c\r\n/a\r\n/b\r\n"},
@@ -174,7 +178,8 @@ TEST(RecentRemove, AnswersAndWritesTheRemainingList) {
       {"listed path", "/a\r\n/b\r\n/c\r\n", "/b", {"/a", "/c"}},
       {"same key", "/a\r\n/srv/Work/\r\n", "/srv/Work", {"/a"}},
       {"not listed", "\xEF\xBB\xBF; note\n/a\n/b\n", "/z", {"/a", "/b"}},
-      {"other case is not removed", "/srv/work\r\n", "/srv/Work", {"/srv/work"}},
+      {"other case: removed only where case does not matter", "/srv/work\r\n", "/srv/Work",
+       CASE_MATTERS ? List{"/srv/work"} : List{}},
       {"last entry", "/a\r\n", "/a", {}},
   };
   for (const auto& c : cases) {

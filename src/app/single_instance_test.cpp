@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string_view>
 #include <thread>
 
+#include "common/file_io.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
@@ -25,20 +27,24 @@ TEST(LaunchPath, FirstArgumentNamingAFolderOrAFile) {
   const std::string base = d.path().string();
   AppContext ctx(d.path());
   ScopedEnv var("ZELMO_T_BASE", base);
+  // The answer is in the system's own form, whatever separators came in.
+  const auto in_base = [&](std::string_view rel) {
+    return path_to_utf8((d.path() / path_from_utf8(rel)).make_preferred());
+  };
   struct Case {
     std::vector<std::string> args;
     std::string want;
   };
   const Case cases[] = {
       {{}, ""},
-      {{base + "/作業"}, base + "/作業"},
-      {{base + "/作業/"}, base + "/作業"},
-      {{base + "/作業/memo.txt"}, base + "/作業"},
-      {{"--serve", "-x", base + "/作業/sub"}, base + "/作業/sub"},
-      {{base + "/none", base + "/作業"}, base + "/作業"},
+      {{base + "/作業"}, in_base("作業")},
+      {{base + "/作業/"}, in_base("作業")},
+      {{base + "/作業/memo.txt"}, in_base("作業")},
+      {{"--serve", "-x", base + "/作業/sub"}, in_base("作業/sub")},
+      {{base + "/none", base + "/作業"}, in_base("作業")},
       {{"", "  ", base + "/none"}, ""},
-      {{"\"$ZELMO_T_BASE/作業\""}, base + "/作業"},
-      {{"%ZELMO_T_BASE%/作業/sub/.."}, base + "/作業"},
+      {{"\"$ZELMO_T_BASE/作業\""}, in_base("作業")},
+      {{"%ZELMO_T_BASE%/作業/sub/.."}, in_base("作業")},
   };
   for (const Case& c : cases)
     EXPECT_EQ(launch_path(ctx, c.args), c.want) << ::testing::PrintToString(c.args);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "common/file_io.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
@@ -12,6 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::write_bytes;
+
+// The name ending of an executable on this system ("" or ".exe").
+constexpr const char* EXECUTABLE_SUFFIX = ZELMO_EXECUTABLE_SUFFIX;
 
 TEST(AppContext, ShippedFileLookupPrefersTheProgramFolder) {
   TempDir dir;
@@ -27,12 +33,13 @@ TEST(AppContext, ShippedFileLookupPrefersTheProgramFolder) {
 
   // A folder of that name is not a file.
   fs::create_directories(dir / "初期FAQ.md");
-  write_bytes(ctx.bundle() / "初期FAQ.md", "seed");
-  EXPECT_EQ(ctx.shipped("初期FAQ.md"), ctx.bundle() / "初期FAQ.md");
+  write_bytes(ctx.bundle() / path_from_utf8("初期FAQ.md"), "seed");
+  EXPECT_EQ(ctx.shipped("初期FAQ.md"), ctx.bundle() / path_from_utf8("初期FAQ.md"));
 }
 
 TEST(AppContext, ExecutableFolderHoldsThisTestProgram) {
-  EXPECT_TRUE(fs::exists(executable_folder() / "zelmo_unit_tests"));
+  EXPECT_TRUE(
+      fs::exists(executable_folder() / (std::string("zelmo_unit_tests") + EXECUTABLE_SUFFIX)));
 }
 
 }  // namespace

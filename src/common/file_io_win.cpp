@@ -23,6 +23,20 @@ bool is_access_denied(DWORD err) {
                   is_access_denied(err));
 }
 
+// ERROR_DIRECTORY_NOT_SUPPORTED, "an operation is not supported on a
+// directory"; older SDK headers lack its name.
+constexpr DWORD FOLDER_NOT_SUPPORTED = 336;
+
+bool is_folder(const fs::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The attributes a replacement takes over from the file it replaces; the
+// read-only one never gets that far.
+constexpr DWORD KEPT_ATTRIBUTES = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
 }  // namespace
 
 // Windows names are UTF-16 and the page's text is UTF-8, so no byte of a name
@@ -51,11 +65,16 @@ std::string windows_error_text(unsigned long err) {
 }
 
 std::optional<std::string> read_file(const fs::path& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  // Sharing deletion too: a replacement of the file may land while it is read.
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD err = GetLastError();
     if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    // A folder refuses to open as a file with "access denied", which no
+    // right or closed program would cure.
+    if (err == ERROR_ACCESS_DENIED && is_folder(path)) err = FOLDER_NOT_SUPPORTED;
     fail(err, path);
   }
   std::string out;
@@ -80,6 +99,8 @@ void write_file_atomic(const fs::path& requested, std::string_view bytes) {
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
     fail(ERROR_ACCESS_DENIED, requested);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    fail(FOLDER_NOT_SUPPORTED, requested);
   fs::path tmp = target;
   tmp += L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"_" +
          std::to_wstring(GetCurrentThreadId());
@@ -104,8 +125,20 @@ void write_file_atomic(const fs::path& requested, std::string_view bytes) {
     DeleteFileW(tmp.c_str());
     fail(err, requested);
   }
-  CloseHandle(h);
-  // ReplaceFileW keeps the replaced file's attributes and access rights.
+  if (!CloseHandle(h)) {
+    DWORD err = GetLastError();
+    DeleteFileW(tmp.c_str());
+    fail(err, requested);
+  }
+  // A hidden or system file stays so; set before the rename, so that the
+  // file never shows without them.
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & KEPT_ATTRIBUTES) &&
+      !SetFileAttributesW(tmp.c_str(), attributes & KEPT_ATTRIBUTES)) {
+    DWORD err = GetLastError();
+    DeleteFileW(tmp.c_str());
+    fail(err, requested);
+  }
+  // ReplaceFileW keeps the replaced file's access rights and creation time.
   BOOL ok = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES
                 ? ReplaceFileW(target.c_str(), tmp.c_str(), nullptr,
                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -16,6 +18,7 @@
 #include "common/app_context.h"
 #include "common/text.h"
 #include "support/temp_dir.h"
+#include "support/wine.h"
 
 namespace zelmo {
 namespace {
@@ -89,11 +92,18 @@ TEST(LogWrite, StampsTheLocalTimeWithoutByteOrderMark) {
   EXPECT_EQ(text.substr(19), " hello\r\n");
   std::set<std::string> allowed;
   for (time_t t = before; t <= after; ++t) {
-    time_t shifted = t + 9 * 3600;
-    struct tm parts {};
-    ::gmtime_r(&shifted, &parts);
+    using namespace std::chrono;
+    const sys_seconds shifted{seconds{t + 9 * 3600}};
+    const sys_days day = floor<days>(shifted);
+    const year_month_day date{day};
+    const hh_mm_ss clock{shifted - day};
     char buf[32];
-    allowed.insert(std::string(buf, ::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &parts)));
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(clock.hours().count()),
+                  static_cast<int>(clock.minutes().count()),
+                  static_cast<int>(clock.seconds().count()));
+    allowed.insert(buf);
   }
   EXPECT_TRUE(allowed.contains(text.substr(0, 19))) << text;
 }
@@ -139,6 +149,11 @@ TEST(LogWrite, FailureIsSilent) {
 // Long messages make a torn write likely if an entry were ever written in
 // pieces.
 TEST(LogWrite, ConcurrentThreadsWriteWholeLines) {
+  // Windows appends each write to a handle opened for appending only at the
+  // file's end in one step; Wine finds the end and then writes, so two
+  // threads may write at the same place and one entry is lost.
+  if (testing::under_wine())
+    GTEST_SKIP() << "Wine: concurrent appends to one file may overwrite each other";
   constexpr int THREADS = 8;
   constexpr int PER_THREAD = 500;
   const std::string padding(300, 'x');

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/file_io.h"
@@ -75,35 +73,6 @@ TEST(QuoteWindowsArg, ReadsBackUnchanged) {
   }
   const Args all = {R"(C:\Program Files\x.exe)", "", R"(tail\)", R"(q"q)", "$(x) & y"};
   EXPECT_EQ(split_command_line(windows_command_line(all), WIN), all);
-}
-
-// Waits for a file the started program writes; the program runs on its own.
-std::string wait_for(const fs::path& file) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < end) {
-    if (fs::exists(file)) {
-      if (auto bytes = read_file(file); bytes && !bytes->empty() && bytes->back() == '\n')
-        return *bytes;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return "(nothing written)";
-}
-
-TEST(StartProcess, RunsTheProgramWithExactArgumentsInTheWorkingFolder) {
-  testing::TempDir dir;
-  const fs::path work = dir / "work folder";
-  fs::create_directory(work);
-  // The script writes its working folder and arguments; the file name holds
-  // characters a shell would act on, which must arrive untouched.
-  const std::string hostile = "a \"b\" & c; $(touch pwned) `id`";
-  EXPECT_EQ(
-      start_process({"/bin/sh", "-c", "{ pwd; printf '%s\\n' \"$@\"; } > out.tmp && mv out.tmp out",
-                     "sh", hostile, ""},
-                    path_to_utf8(work)),
-      "");
-  EXPECT_EQ(wait_for(work / "out"), path_to_utf8(work) + "\n" + hostile + "\n\n");
-  EXPECT_FALSE(fs::exists(work / "pwned"));
 }
 
 TEST(StartProcess, AnswersTheSystemsTextWhenNothingCanBeStarted) {

@@ -9,6 +9,27 @@
 
 namespace zelmo {
 
+namespace {
+
+bool is_letter(wchar_t c) {
+  WORD type = 0;
+  return GetStringTypeW(CT_CTYPE1, &c, 1, &type) && (type & C1_ALPHA);
+}
+
+// Windows' tables fold every capital sigma to the medial form; Unicode's
+// rule (as on the other system) gives the final form at the end of a word:
+// after a letter and not before one.
+void apply_final_sigma(const std::wstring& src, std::wstring& dst) {
+  constexpr wchar_t CAPITAL_SIGMA = 0x03A3, FINAL_SIGMA = 0x03C2;
+  for (std::size_t i = 1; i < src.size(); ++i) {
+    if (src[i] != CAPITAL_SIGMA || !is_letter(src[i - 1])) continue;
+    if (i + 1 < src.size() && is_letter(src[i + 1])) continue;
+    dst[i] = FINAL_SIGMA;
+  }
+}
+
+}  // namespace
+
 std::string to_lower(std::string_view s) {
   const std::wstring src = to_wide(s);
   if (src.empty()) return {};
@@ -24,6 +45,7 @@ std::string to_lower(std::string_view s) {
   if (LCMapStringEx(LOCALE_NAME_INVARIANT, flags, src.data(), size, dst.data(), n, nullptr, nullptr,
                     0) != n)
     return ascii_lower(s);
+  if (dst.size() == src.size()) apply_final_sigma(src, dst);
   return from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(dst.data()), dst.size()));
 }
 

@@ -8,6 +8,8 @@
 
 namespace zelmo::testing {
 
+const char* const PROFILE_VARIABLE = "USERPROFILE";
+
 // Both the C runtime's copy (getenv) and the process's own block
 // (GetEnvironmentVariableW, which the program reads) change.
 void put_env(const std::string& name, const std::string* value) {

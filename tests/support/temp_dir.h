@@ -25,6 +25,10 @@ class TempDir {
 void write_bytes(const std::filesystem::path& path, std::string_view bytes);
 std::string read_bytes(const std::filesystem::path& path);
 
+// The environment variable that names the user's profile folder: HOME on
+// POSIX systems, USERPROFILE on Windows.
+extern const char* const PROFILE_VARIABLE;
+
 // Sets (`value`) or removes (null) an environment variable of this process.
 void put_env(const std::string& name, const std::string* value);
 

@@ -4,8 +4,8 @@
 #include "app/methods/favorites.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -181,7 +181,10 @@ TEST(IniEdits, ReadOnlySettingsFileIsNeverReplaced) {
   Fixture f;
   const std::string before = "[window]\r\ntheme = white\r\n\r\n[favorites]\r\ndocs = /d\r\n";
   f.put(before);
-  ASSERT_EQ(::chmod(f.ini().c_str(), 0444), 0);
+  constexpr fs::perms WRITE =
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  // No write bit on POSIX; the read-only attribute on Windows.
+  fs::permissions(f.ini(), WRITE, fs::perm_options::remove);
   const std::string denied_hint = "設定ファイルをサクラエディタなどで開いていませんか？";
 
   json added = add_favorite(f.ctx, "x", "/x");
@@ -195,9 +198,7 @@ TEST(IniEdits, ReadOnlySettingsFileIsNeverReplaced) {
   EXPECT_EQ(value_answer.find("ini に書けません"), std::string::npos) << value_answer;
 
   EXPECT_EQ(f.text(), before);
-  struct stat st {};
-  ASSERT_EQ(::stat(f.ini().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(fs::status(f.ini()).permissions() & WRITE, fs::perms::none);
 }
 
 }  // namespace

@@ -1,26 +1,24 @@
 // The file-list methods' answers: the page's record of an entry under every
-// attribute combination that matters, and real folders read through the
-// list_dir method (hidden entries, links, the error records).
+// attribute combination that matters, the error records of list_dir on real
+// folders, and the other file methods as the page receives them.
 #include "app/methods/files.h"
 
-#include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <map>
 
+#include "app/methods/list_dir_fixture.h"
 #include "support/temp_dir.h"
+#include "support/wine.h"
 
 namespace zelmo {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using testing::by_name;
+using testing::ListDirFixture;
 using testing::write_bytes;
 
 DirEntry entry(const char* name, std::uint32_t attributes, bool is_dir = false,
@@ -98,129 +96,43 @@ TEST(ItemRecords, HiddenEntriesOnlyWhenWanted) {
   EXPECT_EQ(all[3]["hidden"], true);
 }
 
-struct Fixture {
-  TempDir prog;
-  TempDir data;
-  AppContext ctx{prog.path()};
-  Bridge bridge;
-
-  Fixture() { register_file_methods(bridge, ctx, std::make_shared<PendingReads>()); }
-  void settings(std::string_view text) { write_bytes(prog / "zelmo_app.ini", text); }
-  // The page's call list_dir(path, show_hidden).
-  json list(const std::string& path, const json& show_hidden = nullptr) {
-    const CallOutcome out = bridge.call("list_dir", json::array({path, show_hidden}));
-    EXPECT_EQ(out.kind, CallOutcome::Kind::ok) << out.error;
-    return out.value;
-  }
-  std::string log() const {
-    auto p = prog / "zelmo_app.log";
-    return fs::exists(p) ? testing::read_bytes(p) : std::string();
-  }
-};
-
-std::map<std::string, json> by_name(const json& items) {
-  std::map<std::string, json> out;
-  for (const json& i : items) out[i["name"]] = i;
-  return out;
-}
-
-TEST(ListDir, RealFolderWithHiddenFilesAndLinks) {
-  Fixture f;
-  const fs::path d = f.data.path();
-  write_bytes(d / "data.bin", std::string(1234, 'x'));
-  write_bytes(d / ".dotfile", "x");
-  fs::create_directory(d / "sub");
-  fs::create_directory(d / ".hidden-dir");
-  fs::create_directory_symlink(d / "sub", d / "link-to-sub");
-  fs::create_symlink(d / "nowhere", d / "dangling");
-  const timespec times[2] = {{1700000000, 500000000}, {1700000000, 500000000}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, (d / "data.bin").c_str(), times, 0), 0);
-
-  json r = f.list(d.string() + "/");
-  ASSERT_FALSE(r.contains("error")) << r.dump();
-  EXPECT_EQ(r["path"], d.string());
-  EXPECT_EQ(r["parent"], d.parent_path().string());
-  EXPECT_TRUE(r["ms"].is_number_integer());
-  auto items = by_name(r["items"]);
-  ASSERT_EQ(items.size(), 4u) << r.dump();
-  EXPECT_EQ(items["data.bin"]["size"], 1234);
-  EXPECT_EQ(items["data.bin"]["mtime"], 1700000000.5);
-  EXPECT_EQ(items["data.bin"]["dir"], false);
-  EXPECT_EQ(items["sub"]["dir"], true);
-  EXPECT_TRUE(items["sub"]["size"].is_null());
-  // A link is shown as itself, never followed (not even to a folder).
-  EXPECT_EQ(items["link-to-sub"]["dir"], false);
-  EXPECT_EQ(items["link-to-sub"]["size"], (d / "sub").string().size());
-  EXPECT_EQ(items["dangling"]["dir"], false);
-
-  EXPECT_EQ(by_name(f.list(d.string(), true)["items"]).size(), 6u);
-  f.settings("[behavior]\nshow_hidden = true\n");
-  EXPECT_EQ(by_name(f.list(d.string())["items"]).size(), 6u);
-  EXPECT_EQ(by_name(f.list(d.string(), false)["items"]).size(), 4u);
-  EXPECT_EQ(f.log(), "");
-}
-
-TEST(ListDir, RootHasNoParentAndEmptyPathIsRefused) {
-  Fixture f;
-  json root = f.list("/");
-  EXPECT_EQ(root["path"], "/");
-  EXPECT_EQ(root["parent"], "");
-  for (const char* empty : {"", "  ", "\"\""}) {
-    EXPECT_EQ(f.list(empty), (json{{"error", "フォルダを指定してください"}})) << empty;
-  }
-}
-
 TEST(ListDir, UnreadableFoldersGiveAnErrorRecordWithoutLogging) {
-  Fixture f;
+  ListDirFixture f;
   write_bytes(f.data / "file.txt", "x");
   struct Case {
     fs::path path;
     const char* kind;
+    // Wine answers a file searched as a folder as an invalid name; Windows
+    // answers ERROR_DIRECTORY, "the directory name is invalid".
+    bool wine_differs = false;
   };
   const Case cases[] = {
       {f.data / "missing", "見つかりません: "},
       {f.data / "missing" / "deeper", "見つかりません: "},
-      {f.data / "file.txt", "フォルダではありません: "},
+      {f.data / "file.txt", "フォルダではありません: ", true},
   };
+  bool left_out = false;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
     json r = f.list(c.path.string());
     ASSERT_EQ(r.size(), 2u) << r.dump();
     EXPECT_EQ(r["path"], c.path.string());
     const std::string error = r["error"];
+    if (c.wine_differs && testing::under_wine()) {
+      left_out = true;
+      continue;
+    }
     EXPECT_EQ(error.rfind(c.kind, 0), 0u) << error;
     EXPECT_GT(error.size(), std::string(c.kind).size()) << "system text missing";
   }
   EXPECT_EQ(f.log(), "");
-}
-
-// Root passes every permission check, so the read runs as "nobody" in a forked
-// child, where the test folder (root's, mode 0700) is closed.
-TEST(ListDir, NoPermissionIsAccessDenied) {
-  Fixture f;
-  fs::create_directory(f.data / "closed");
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::geteuid() == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
-    } else {
-      fs::permissions(f.data.path(), fs::perms::none);
-    }
-    // The settings are out of reach now too; defaults apply.
-    json r = f.list((f.data / "closed").string());
-    const std::string error = r.value("error", "");
-    _exit(error.rfind("アクセスが拒否されました: ", 0) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not access denied, 3: cannot drop rights";
-  fs::permissions(f.data.path(), fs::perms::owner_all);
+  if (left_out) GTEST_SKIP() << "Wine: a file listed as a folder is not told apart as such";
 }
 
 // The answers of the other file methods, as the page receives them, for calls
 // with and without the optional arguments.
 TEST(FileMethods, AnswersAsThePageReceivesThem) {
-  Fixture f;
+  ListDirFixture f;
   const fs::path d = f.data.path();
   write_bytes(d / "a.txt", "abc");
   fs::create_directory(d / "dest");

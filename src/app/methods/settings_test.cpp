@@ -20,7 +20,7 @@ using testing::write_bytes;
 struct SettingsFixture {
   TempDir dir;
   TempDir home;
-  ScopedEnv home_var{"HOME", home.path().string()};
+  ScopedEnv home_var{testing::PROFILE_VARIABLE, home.path().string()};
   AppContext ctx{dir.path()};
 };
 
@@ -44,7 +44,8 @@ TEST(GetSettings, RecordFromTheFileReadAfresh) {
   EXPECT_EQ(s["start"], home);
   EXPECT_EQ(s["home"], home);
   EXPECT_EQ(s["second_window"], true);
-  EXPECT_EQ(s["favorites"].dump(), "[{\"name\":\"作業\",\"path\":\"" + home + "/work\"}]");
+  const json favorite = {{"name", "作業"}, {"path", home + "/work"}};
+  EXPECT_EQ(s["favorites"], json::array({favorite}));
   EXPECT_EQ(s["tools"].dump(), R"(["比較"])");
   EXPECT_EQ(s["shellmenu"].dump(), R"(["解除","7z"])");
   EXPECT_EQ(s["shellmenu_lock"].dump(), "[true,false]");
@@ -64,10 +65,11 @@ TEST(GetSettings, RecordFromTheFileReadAfresh) {
     EXPECT_TRUE(s.contains(key)) << key;
 
   // A hand edit applies at the next call.
-  write_bytes(f.dir / "zelmo_app.ini",
-              "[behavior]\nstart_folder = \"$HOME/Documents/x\"\n[window]\nbar_label = text\n");
+  write_bytes(f.dir / "zelmo_app.ini", "[behavior]\nstart_folder = \"$" +
+                                           std::string(testing::PROFILE_VARIABLE) +
+                                           "/work/x\"\n[window]\nbar_label = text\n");
   s = get_settings();
-  EXPECT_EQ(s["start"], home + "/Documents/x");
+  EXPECT_EQ(s["start"], home + "/work/x");
   EXPECT_EQ(s["bar_label"], "full");
   EXPECT_EQ(s["favorites"].dump(), "[]");
 }

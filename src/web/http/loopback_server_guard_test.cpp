@@ -1,17 +1,10 @@
 // The loopback server against hostile local clients: clients that trickle a
 // request head, hold connections without the token, or send bodies that never
 // end. Driven through raw sockets, so that the test decides every byte.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -22,6 +15,7 @@
 
 #include "common/app_context.h"
 #include "common/json.h"
+#include "support/loopback_socket.h"
 #include "support/temp_dir.h"
 #include "web/bridge.h"
 #include "web/http/loopback_server.h"
@@ -40,41 +34,24 @@ constexpr auto HANG_GUARD = 20s;
 // One client connection whose every byte the test writes and reads itself.
 class RawConnection {
  public:
-  explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    if (fd_ < 0) return;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-      (void)::close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~RawConnection() {
-    if (fd_ >= 0) (void)::close(fd_);
-  }
-  RawConnection(const RawConnection&) = delete;
-  RawConnection& operator=(const RawConnection&) = delete;
+  explicit RawConnection(int port) : socket_(port) {}
 
-  bool connected() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  bool connected() const { return socket_.connected(); }
 
   // False once the server has ended the connection.
   bool send_all(std::string_view data) {
+    const auto deadline = Clock::now() + HANG_GUARD;
     while (!data.empty()) {
-      const ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
+      const long long n = socket_.send_now(data);
+      if (n < 0) return false;
+      if (n == 0 && socket_io::wait_writable(socket_.handle(), deadline) != socket_io::Wait::ready)
+        return false;
       data.remove_prefix(static_cast<size_t>(n));
     }
     return true;
   }
   // Sends what the socket takes at once; false once the server ended it.
-  bool send_some(std::string_view data) {
-    const ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR));
-  }
+  bool send_some(std::string_view data) { return socket_.send_now(data) >= 0; }
 
   // Reads until `text` has arrived; false when the connection ended first or
   // the guard ran out.
@@ -123,8 +100,6 @@ class RawConnection {
   }
   // Whether the server has ended the connection by now, without waiting.
   bool ended_now() {
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, 0) <= 0) return false;
     receive_more(Clock::now());
     return ended_;
   }
@@ -134,11 +109,10 @@ class RawConnection {
   // False when nothing came before `deadline` or the connection ended.
   bool receive_more(Clock::time_point deadline) {
     if (ended_) return false;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 0))) <= 0) return false;
+    if (socket_io::wait_readable(socket_.handle(), deadline) != socket_io::Wait::ready)
+      return false;
     char buf[16384];
-    const ssize_t n = ::recv(fd_, buf, sizeof(buf), 0);
+    const long long n = socket_io::receive(socket_.handle(), buf, sizeof(buf));
     if (n <= 0) {
       // A reset counts as an end too: the server closed with our bytes unread.
       ended_ = true;
@@ -148,7 +122,7 @@ class RawConnection {
     return true;
   }
 
-  int fd_;
+  testing::LoopbackSocket socket_;
   std::string received_;
   bool ended_ = false;
 };
@@ -212,19 +186,9 @@ class GuardedLoopback : public ::testing::Test {
   std::string token_;
 };
 
-// Hundreds of connections are opened here, besides the server's own.
-void allow_many_open_files() {
-  rlimit lim{};
-  if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) return;
-  const rlim_t want = std::min<rlim_t>(lim.rlim_max, 8192);
-  if (lim.rlim_cur < want) {
-    lim.rlim_cur = want;
-    (void)::setrlimit(RLIMIT_NOFILE, &lim);  // without it, the connects report it
-  }
-}
-
 TEST_F(GuardedLoopback, SlowHeadersFromHundredsOfClientsDoNotStarveCalls) {
-  allow_many_open_files();
+  // Hundreds of connections are opened here, besides the server's own.
+  ASSERT_TRUE(testing::allow_many_sockets());
   start(ConnectionLimits{});  // the program's own limits
 
   // Each sends the start of a call and then one more byte now and then,

@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -12,12 +13,15 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "common/app_context.h"
 #include "common/json.h"
+#include "support/loopback_socket.h"
 #include "support/temp_dir.h"
+#include "support/wine.h"
 #include "web/bridge.h"
 #include "web/protocol.h"
 #include "web/ui_thread.h"
@@ -65,37 +69,26 @@ struct Reply {
 };
 
 // Reads an event stream on its own thread and splits it into the data of
-// each event, the way a browser's EventSource does.
+// each event, the way a browser's EventSource does. It reads the socket
+// itself and looks now and then whether it should stop: a page that goes
+// away must end its stream at once, and under Wine a thread that waits on a
+// socket wakes only for data or the peer's end, not when the socket is shut
+// down on this side (the server's next keep-alive comes seconds later).
 class EventReader {
  public:
-  EventReader(int port, const std::string& path) : client_("127.0.0.1", port) {
-    client_.set_read_timeout(60, 0);  // longer than the server's keep-alive interval
-    thread_ = std::thread([this, path] {
-      auto res = client_.Get(
-          path, httplib::Headers{},
-          [this](const httplib::Response& r) {
-            std::lock_guard lock(mutex_);
-            status_ = r.status;
-            content_type_ = r.get_header_value("Content-Type");
-            cv_.notify_all();
-            return true;
-          },
-          [this](const char* data, size_t size) {
-            std::lock_guard lock(mutex_);
-            buffer_.append(data, size);
-            split_events();
-            cv_.notify_all();
-            return true;
-          });
+  EventReader(int port, const std::string& path) : socket_(port) {
+    thread_ = std::thread([this, port, path] {
+      read_stream("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                  "\r\n\r\n");
       std::lock_guard lock(mutex_);
       ended_ = true;
       cv_.notify_all();
     });
-    // Until the answer has begun, stop() would not reach the request.
+    // The page has subscribed once its answer has begun.
     wait_status();
   }
   ~EventReader() {
-    client_.stop();
+    stop_ = true;
     thread_.join();
   }
 
@@ -127,6 +120,87 @@ class EventReader {
   }
 
  private:
+  // How often the reading thread looks whether the page has gone away.
+  static constexpr auto STOP_CHECK = 50ms;
+
+  void read_stream(const std::string& request) {
+    if (!socket_.connected()) return;
+    for (std::string_view left = request; !left.empty();) {
+      const long long n = socket_.send_now(left);
+      if (n < 0) return;
+      if (n == 0 && socket_io::wait_writable(socket_.handle(),
+                                             std::chrono::steady_clock::now() + HANG_GUARD) !=
+                        socket_io::Wait::ready)
+        return;
+      left.remove_prefix(static_cast<size_t>(n));
+    }
+    std::string in;
+    bool chunked = false;
+    bool in_body = false;
+    char buf[16384];
+    while (!stop_) {
+      const auto wait =
+          socket_io::wait_readable(socket_.handle(), std::chrono::steady_clock::now() + STOP_CHECK);
+      if (wait == socket_io::Wait::timed_out) continue;
+      if (wait == socket_io::Wait::failed) return;
+      const long long n = socket_io::receive(socket_.handle(), buf, sizeof(buf));
+      if (n <= 0) return;
+      in.append(buf, static_cast<size_t>(n));
+      if (!in_body) {
+        const size_t head_end = in.find("\r\n\r\n");
+        if (head_end == std::string::npos) continue;
+        const std::string head = in.substr(0, head_end + 2);
+        in.erase(0, head_end + 4);
+        chunked = header_of(head, "transfer-encoding") == "chunked";
+        std::lock_guard lock(mutex_);
+        status_ = head.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(head.substr(9, 3)) : -1;
+        content_type_ = header_of(head, "content-type");
+        cv_.notify_all();
+        in_body = true;
+      }
+      if (!chunked) {
+        take(in);
+        in.clear();
+        continue;
+      }
+      // Each chunk: its size in hexadecimal, CR LF, the data, CR LF; size 0 ends.
+      for (;;) {
+        const size_t line_end = in.find("\r\n");
+        if (line_end == std::string::npos) break;
+        const size_t size = std::stoul(in.substr(0, line_end), nullptr, 16);
+        if (size == 0) return;
+        if (in.size() < line_end + 2 + size + 2) break;
+        take(in.substr(line_end + 2, size));
+        in.erase(0, line_end + 2 + size + 2);
+      }
+    }
+  }
+
+  // The value of a header of `head` whose name is `lower_name` in any case.
+  static std::string header_of(const std::string& head, const std::string& lower_name) {
+    for (size_t at = head.find("\r\n"); at != std::string::npos;) {
+      const size_t start = at + 2;
+      at = head.find("\r\n", start);
+      if (at == std::string::npos) break;
+      const std::string line = head.substr(start, at - start);
+      const size_t colon = line.find(':');
+      if (colon == std::string::npos) continue;
+      std::string name = line.substr(0, colon);
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (name != lower_name) continue;
+      const size_t value = line.find_first_not_of(' ', colon + 1);
+      return value == std::string::npos ? "" : line.substr(value);
+    }
+    return "";
+  }
+
+  void take(const std::string& data) {
+    std::lock_guard lock(mutex_);
+    buffer_.append(data);
+    split_events();
+    cv_.notify_all();
+  }
+
   void split_events() {
     size_t end;
     // Resume the search where the last one stopped: events may be large
@@ -151,7 +225,8 @@ class EventReader {
     scanned_ = buffer_.empty() ? 0 : buffer_.size() - 1;
   }
 
-  httplib::Client client_;
+  testing::LoopbackSocket socket_;
+  std::atomic<bool> stop_{false};
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable cv_;
@@ -420,6 +495,11 @@ TEST_F(LoopbackAccess, RefusesForeignHostsAndKeepsServing) {
 
 TEST_F(LoopbackAccess, OversizedBodyIsRefusedAndTheServerKeepsServing) {
   const std::string huge = "[\"" + std::string(LoopbackServer::MAX_PAYLOAD, 'x') + "\"]";
+  // Under Wine this upload stalls half way: the client is still in its send
+  // of the rest while the server's wait for more of the body runs out, and
+  // the client sees the connection end. On Linux it takes about a second.
+  if (testing::under_wine())
+    GTEST_SKIP() << "Wine: a 64 MiB upload over loopback stalls until the server gives up";
   httplib::Client client("127.0.0.1", port());
   // httplib reads the refused body to its end, so the answer arrives whole.
   auto res = client.Post("/api/greet", bearer(), huge, "application/json");
@@ -518,9 +598,12 @@ class StuckReader {
  public:
   StuckReader(int port, const std::string& path) : client_("127.0.0.1", port) {
     // A small receive window, so that the connection's buffers absorb little.
-    client_.set_socket_options([](socket_t sock) {
-      int size = 4096;
-      setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    // Both systems take the size through a byte pointer.
+    client_.set_socket_options([this](socket_t sock) {
+      const int size = 4096;
+      if (setsockopt(sock, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size),
+                     sizeof(size)) != 0)
+        window_refused_ = true;
     });
     thread_ = std::thread([this, path] {
       client_.Get(path, httplib::Headers{}, [this](const char*, size_t) {
@@ -533,10 +616,13 @@ class StuckReader {
     resume_.set();
     thread_.join();
   }
+  // Whether the system refused the small window (known once connected).
+  bool window_refused() const { return window_refused_; }
 
  private:
   httplib::Client client_;
   Signal resume_;
+  std::atomic<bool> window_refused_{false};
   std::thread thread_;
 };
 
@@ -557,6 +643,7 @@ TEST_F(LoopbackEvents, PageThatStopsReadingDoesNotHoldUpOthers) {
     }
   }
   EXPECT_EQ(reader.wait_for_count(count), count);
+  EXPECT_FALSE(stuck.window_refused());
 }
 
 TEST_F(LoopbackEvents, StopEndsOpenStreams) {

@@ -1,0 +1,35 @@
+// A real program started by start_process on POSIX systems: its working
+// folder and arguments arrive exactly, whatever a shell would make of them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/file_io.h"
+#include "common/process.h"
+#include "support/temp_dir.h"
+#include "support/written_file.h"
+
+namespace zelmo {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(StartProcess, RunsTheProgramWithExactArgumentsInTheWorkingFolder) {
+  testing::TempDir dir;
+  const fs::path work = dir / "work folder";
+  fs::create_directory(work);
+  // The script writes its working folder and arguments; the file name holds
+  // characters a shell would act on, which must arrive untouched.
+  const std::string hostile = "a \"b\" & c; $(touch pwned) `id`";
+  EXPECT_EQ(
+      start_process({"/bin/sh", "-c", "{ pwd; printf '%s\\n' \"$@\"; } > out.tmp && mv out.tmp out",
+                     "sh", hostile, ""},
+                    path_to_utf8(work)),
+      "");
+  EXPECT_EQ(testing::wait_for_written(work / "out"), path_to_utf8(work) + "\n" + hostile + "\n\n");
+  EXPECT_FALSE(fs::exists(work / "pwned"));
+}
+
+}  // namespace
+}  // namespace zelmo
