@@ -15,8 +15,9 @@ PACKAGES=(
   libarchive-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # the Windows program: mingw-w64, its zlib, Debian's source packages of the
-  # other libraries (dpkg-source unpacks them), and Wine to run its tests
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine wine64
+  # other libraries (dpkg-source unpacks them, tclsh makes SQLite's one-file
+  # source), and Wine to run its tests
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev tcl wine wine64
   # test peers
   xvfb xauth xclip xdotool chromium fonts-noto-cjk
   python3-aiosmtpd python3-openpyxl poppler-utils ripgrep
