@@ -1,5 +1,5 @@
-#include "files/file_entry.h"
-
+// Links and pipes: kinds never follow them, identities see through them on
+// request, real paths resolve the folders above an entry but not the entry.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_entry.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
