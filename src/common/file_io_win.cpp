@@ -50,7 +50,63 @@ std::string path_to_utf8(const std::filesystem::path& path) {
   return std::string(s.begin(), s.end());
 }
 
+// Our own texts for the codes users meet most, so that they read Japanese on a
+// system of any language; the system's own text for the rest.
+static const char* own_error_text(unsigned long err) {
+  switch (err) {
+    case ERROR_FILE_NOT_FOUND:
+      return "ファイルが見つかりません";
+    case ERROR_PATH_NOT_FOUND:
+      return "パスが見つかりません";
+    case ERROR_ACCESS_DENIED:
+      return "アクセスが拒否されました";
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return "メモリが足りません";
+    case ERROR_INVALID_DRIVE:
+      return "ドライブが見つかりません";
+    case ERROR_CURRENT_DIRECTORY:
+      return "使用中のフォルダは削除できません";
+    case ERROR_NOT_SAME_DEVICE:
+      return "別のドライブへは移動できません";
+    case ERROR_WRITE_PROTECT:
+      return "ディスクが書き込み禁止になっています";
+    case ERROR_NOT_READY:
+      return "デバイスの準備ができていません";
+    case ERROR_SHARING_VIOLATION:
+      return "ほかのプログラムが使用中のため、アクセスできません";
+    case ERROR_LOCK_VIOLATION:
+      return "ほかのプログラムがファイルの一部をロックしているため、アクセスできません";
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+      return "ディスクの空き領域が足りません";
+    case ERROR_BAD_NETPATH:
+      return "ネットワーク パスが見つかりません";
+    case ERROR_BAD_NET_NAME:
+      return "ネットワーク名が見つかりません";
+    case ERROR_NETNAME_DELETED:
+    case ERROR_UNEXP_NET_ERR:
+      return "ネットワーク上の場所に接続できなくなりました";
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return "同じ名前の項目がすでにあります";
+    case ERROR_INVALID_NAME:
+      return "ファイル名、フォルダ名の付け方が正しくありません";
+    case ERROR_DIR_NOT_EMPTY:
+      return "フォルダが空ではありません";
+    case ERROR_FILENAME_EXCED_RANGE:
+      return "パスが長すぎます";
+    case ERROR_DIRECTORY:
+      return "フォルダ名が正しくありません";
+    case ERROR_CANT_ACCESS_FILE:
+      return "ファイルにアクセスできません";
+    default:
+      return nullptr;
+  }
+}
+
 std::string windows_error_text(unsigned long err) {
+  if (const char* own = own_error_text(err)) return own;
   wchar_t* buf = nullptr;
   DWORD n = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

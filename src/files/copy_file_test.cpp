@@ -1,8 +1,6 @@
 #include "files/copy_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_times.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
@@ -34,22 +33,21 @@ std::string pattern(std::size_t size) {
   return s;
 }
 
-TEST(CopyFile, CopiesEveryByteAndKeepsTimeAndMode) {
+TEST(CopyFile, CopiesEveryByteAndKeepsTheExactTime) {
   // Empty, tiny, and larger than one read/write buffer with an odd tail.
   for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{(3u << 20) + 7}}) {
     TempDir dir;
     const std::string data = pattern(size);
     write_bytes(dir / "src.bin", data);
-    const auto when = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
-    fs::last_write_time(dir / "src.bin", when);
-    fs::permissions(dir / "src.bin", fs::perms::owner_read | fs::perms::group_read);
+    // A time with a fraction of a second that every file system here keeps.
+    const FileTime when = FileTime{1'600'000'000'123'456'700};
+    std::error_code ec;
+    ASSERT_TRUE(set_modification_time(dir / "src.bin", when, ec)) << ec.message();
 
     copy_file_verified(dir / "src.bin", dir / "copy.bin");
 
     EXPECT_EQ(read_bytes(dir / "copy.bin"), data) << size;
-    EXPECT_EQ(fs::last_write_time(dir / "copy.bin"), when) << size;
-    EXPECT_EQ(fs::status(dir / "copy.bin").permissions(),
-              fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(modification_time(dir / "copy.bin"), when) << size;
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"copy.bin", "src.bin"})) << size;
   }
 }
@@ -64,7 +62,6 @@ TEST(CopyFile, FailuresLeaveNothingBehindAndNeverReplaceATarget) {
       {"existing target", "src.txt", "taken.txt"},
       {"missing source", "gone.txt", "new.txt"},
       {"folder as source", "folder", "new.txt"},
-      {"pipe as source", "pipe", "new.txt"},
       {"missing target folder", "src.txt", "nowhere/new.txt"},
   };
   for (const Case& c : cases) {
@@ -72,7 +69,6 @@ TEST(CopyFile, FailuresLeaveNothingBehindAndNeverReplaceATarget) {
     write_bytes(dir / "src.txt", "source");
     write_bytes(dir / "taken.txt", "someone else's");
     fs::create_directory(dir / "folder");
-    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     const std::vector<std::string> before = names_in(dir.path());
 
     EXPECT_THROW(copy_file_verified(dir / c.src, dir / c.target), std::runtime_error) << c.what;
@@ -80,20 +76,6 @@ TEST(CopyFile, FailuresLeaveNothingBehindAndNeverReplaceATarget) {
     EXPECT_EQ(names_in(dir.path()), before) << c.what;
     EXPECT_EQ(read_bytes(dir / "taken.txt"), "someone else's") << c.what;
   }
-}
-
-TEST(CopyFile, LinksAreCopiedAsLinksEvenWhenDangling) {
-  TempDir dir;
-  fs::create_directory(dir / "folder");
-  fs::create_directory_symlink("folder", dir / "to_folder");
-  fs::create_symlink(dir / "nowhere", dir / "dangling");
-
-  copy_link(dir / "to_folder", dir / "to_folder_copy");
-  copy_link(dir / "dangling", dir / "dangling_copy");
-
-  EXPECT_EQ(fs::read_symlink(dir / "to_folder_copy"), "folder");
-  EXPECT_EQ(fs::read_symlink(dir / "dangling_copy"), dir / "nowhere");
-  EXPECT_THROW(copy_link(dir / "dangling", dir / "folder"), std::runtime_error);
 }
 
 TEST(CopyFile, PartNamesAreHiddenAndFitTheLongestName) {

@@ -1,7 +1,8 @@
 // CopyFileExW into a hidden temporary name, flushed and measured, then
 // MoveFileExW without replacing: the same guarantee as on Linux, with the
 // system's own copy keeping times and attributes. Reparse points are copied as
-// themselves through their reparse data.
+// themselves through their reparse data. Every call takes the extended form
+// of its paths, so a tree deeper than 260 characters copies like any other.
 #include <windows.h>
 #include <winioctl.h>
 
@@ -12,6 +13,7 @@
 #include "common/windows_error.h"
 #include "common/windows_handle.h"
 #include "files/copy_file.h"
+#include "files/long_path.h"
 
 namespace zelmo {
 
@@ -20,6 +22,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int NAME_TRIES = 16;
+
+// What SetFileAttributesW sets; it takes FILE_ATTRIBUTE_NORMAL for none.
+constexpr DWORD SETTABLE_ATTRIBUTES = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                      FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+DWORD settable(DWORD attrs) { return attrs ? attrs : FILE_ATTRIBUTE_NORMAL; }
 
 [[noreturn]] void fail(DWORD err) { throw std::runtime_error(windows_error_text(err)); }
 
@@ -39,12 +49,13 @@ std::uint64_t size_of(const fs::path& path) {
 
 // Flushes the finished copy to the disk and answers its size. Opening it for
 // writing needs the read-only attribute off for a moment; no byte is written,
-// so the copied time stays.
-std::uint64_t flush_to_disk(const fs::path& path) {
-  const DWORD attrs = GetFileAttributesW(path.c_str());
-  if (attrs == INVALID_FILE_ATTRIBUTES) fail(GetLastError());
+// so the copied time stays. `attrs` are the source's, which the system's copy
+// gave it: read back from the copy they could hold more (Wine takes a name
+// beginning with "." for hidden), which would then stay with it.
+std::uint64_t flush_to_disk(const fs::path& path, DWORD source_attrs) {
+  const DWORD attrs = source_attrs & SETTABLE_ATTRIBUTES;
   if ((attrs & FILE_ATTRIBUTE_READONLY) &&
-      !SetFileAttributesW(path.c_str(), attrs & ~FILE_ATTRIBUTE_READONLY))
+      !SetFileAttributesW(path.c_str(), settable(attrs & ~FILE_ATTRIBUTE_READONLY)))
     fail(GetLastError());
   std::uint64_t size = 0;
   {
@@ -69,6 +80,7 @@ struct FileCopy::Part {
   bool made = false;  // the file at `path` is ours
   bool placed = false;
   std::uint64_t source_size = 0;
+  DWORD attributes = 0;  // the source's
 
   ~Part() {
     if (made && !placed) {
@@ -78,16 +90,18 @@ struct FileCopy::Part {
   }
 };
 
-FileCopy::FileCopy(const fs::path& src, const fs::path& target) : part_(std::make_unique<Part>()) {
+FileCopy::FileCopy(const fs::path& source, const fs::path& target)
+    : part_(std::make_unique<Part>()) {
+  const fs::path src = long_path(source);
   const DWORD attrs = GetFileAttributesW(src.c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) fail(GetLastError());
   if (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
     throw std::runtime_error(UNCOPYABLE_MESSAGE);
 
   Part& part = *part_;
-  part.target = target;
+  part.target = long_path(target);
   for (int i = 0;; ++i) {
-    part.path = part_path(target);
+    part.path = long_path(part_path(part.target));
     if (CopyFileExW(src.c_str(), part.path.c_str(), nullptr, nullptr, nullptr,
                     COPY_FILE_FAIL_IF_EXISTS))
       break;
@@ -104,13 +118,14 @@ FileCopy::FileCopy(const fs::path& src, const fs::path& target) : part_(std::mak
   }
   part.made = true;
   part.source_size = size_of(src);
+  part.attributes = attrs;
 }
 
 FileCopy::~FileCopy() = default;
 
 void FileCopy::flush() {
   Part& part = *part_;
-  const std::uint64_t copied = flush_to_disk(part.path);
+  const std::uint64_t copied = flush_to_disk(part.path, part.attributes);
   if (copied != part.source_size)
     throw std::runtime_error(size_mismatch_text(copied, part.source_size));
 }
@@ -125,7 +140,9 @@ void FileCopy::place() {
 // Moves with MOVEFILE_WRITE_THROUGH are on the disk when they return.
 void sync_folder(const fs::path&) {}
 
-void copy_link(const fs::path& src, const fs::path& target) {
+void copy_link(const fs::path& source, const fs::path& link) {
+  const fs::path src = long_path(source);
+  const fs::path target = long_path(link);
   const DWORD attrs = GetFileAttributesW(src.c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) fail(GetLastError());
   const bool folder = attrs & FILE_ATTRIBUTE_DIRECTORY;

@@ -33,7 +33,8 @@ TEST(EditorExe, ExpandsTheSettingAndChecksTheFile) {
   testing::ScopedEnv var("ZELMO_EDITOR_DIR", path_to_utf8(dir.path()));
   Settings s;
   s.editor = "\"%ZELMO_EDITOR_DIR%/ed.sh\"";
-  EXPECT_EQ(editor_exe(ctx, s), path_to_utf8(dir / "ed.sh"));
+  // The setting's own spelling of the path, separators included.
+  EXPECT_EQ(editor_exe(ctx, s), path_to_utf8(dir.path()) + "/ed.sh");
   s.editor = "%ZELMO_EDITOR_DIR%/missing.sh";
   EXPECT_EQ(editor_exe(ctx, s), default_editor());
   s.editor = "%ZELMO_EDITOR_DIR%";  // a folder is no editor

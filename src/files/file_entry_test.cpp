@@ -1,8 +1,8 @@
+// Kinds, identities and real paths of plain entries on every system; links
+// and pipes are in file_entry_linux_test.cpp.
 #include "files/file_entry.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -17,35 +17,28 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::write_bytes;
 
-// a/file.txt, a/sub/, b/same -> a, b/to_file -> a/file.txt, b/dangling,
-// b/hard.txt (a second name of a/file.txt), pipe.
-class FileEntry : public ::testing::Test {
+// a/file.txt, a/sub/, b/hard.txt (a second name of a/file.txt).
+class PlainEntry : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(dir_ / "a/sub");
+    fs::create_directories(dir_ / "a" / "sub");
     fs::create_directories(dir_ / "b");
-    write_bytes(dir_ / "a/file.txt", "F");
-    fs::create_directory_symlink(dir_ / "a", dir_ / "b/same");
-    fs::create_symlink("../a/file.txt", dir_ / "b/to_file");
-    fs::create_symlink(dir_ / "nowhere", dir_ / "b/dangling");
-    fs::create_hard_link(dir_ / "a/file.txt", dir_ / "b/hard.txt");
-    ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+    write_bytes(dir_ / "a" / "file.txt", "F");
+    fs::create_hard_link(dir_ / "a" / "file.txt", dir_ / "b" / "hard.txt");
   }
-  fs::path p(const char* rel) const { return dir_ / rel; }
+  fs::path p(const char* rel) const { return dir_.path() / fs::path(rel).make_preferred(); }
   TempDir dir_;
 };
 
-TEST_F(FileEntry, KindsNeverFollowLinks) {
+TEST_F(PlainEntry, Kinds) {
   struct Case {
     const char* path;
     EntryKind want;
   };
   const std::vector<Case> cases = {
-      {"a/file.txt", EntryKind::file},   {"a/sub", EntryKind::folder},
-      {"b/same", EntryKind::link},       {"b/to_file", EntryKind::link},
-      {"b/dangling", EntryKind::link},   {"pipe", EntryKind::other},
-      {"gone", EntryKind::missing},      {"a/file.txt/below", EntryKind::missing},
-      {"b/same/sub", EntryKind::folder},
+      {"a/file.txt", EntryKind::file},     {"a/sub", EntryKind::folder},
+      {"b/hard.txt", EntryKind::file},     {"gone", EntryKind::missing},
+      {"gone/deeper", EntryKind::missing}, {"a/file.txt/below", EntryKind::missing},
   };
   for (const Case& c : cases) {
     std::error_code ec;
@@ -54,31 +47,24 @@ TEST_F(FileEntry, KindsNeverFollowLinks) {
   }
 }
 
-TEST_F(FileEntry, IdentityFindsTheSameItemWhateverThePath) {
+TEST_F(PlainEntry, IdentityFollowsTheItemNotTheName) {
   const auto file = file_identity(p("a/file.txt"), Follow::never);
   ASSERT_TRUE(file);
-  EXPECT_EQ(file_identity(p("b/same/file.txt"), Follow::never), file);
   EXPECT_EQ(file_identity(p("b/hard.txt"), Follow::never), file);
-  EXPECT_EQ(file_identity(p("b/to_file"), Follow::links), file);
-  EXPECT_NE(file_identity(p("b/to_file"), Follow::never), file);
-  EXPECT_FALSE(file_identity(p("b/dangling"), Follow::links));
-  EXPECT_TRUE(file_identity(p("b/dangling"), Follow::never));
+  EXPECT_EQ(file_identity(p("a/sub/../file.txt"), Follow::links), file);
+  EXPECT_NE(file_identity(p("a/sub"), Follow::never), file);
+  EXPECT_FALSE(file_identity(p("gone"), Follow::never));
 
-  EXPECT_TRUE(same_folder(p("b/same"), p("a")));
-  EXPECT_TRUE(same_folder(p("b/same/sub/.."), p("a/")));
+  EXPECT_TRUE(same_folder(p("a/sub/.."), p("a")));
   EXPECT_FALSE(same_folder(p("b"), p("a")));
   EXPECT_FALSE(same_folder(p("gone"), p("gone")));
 }
 
-TEST_F(FileEntry, RealEntryPathResolvesTheFoldersAboveButNotTheEntry) {
+TEST_F(PlainEntry, RealEntryPathOfPlainFolders) {
   const fs::path real = *real_path(dir_.path());
-  EXPECT_EQ(real_entry_path(p("b/same/sub")), real / "a/sub");
-  EXPECT_EQ(real_entry_path(p("b/same/sub/")), real / "a/sub");
-  EXPECT_EQ(real_entry_path(p("b/same")), real / "b/same");
-  EXPECT_EQ(real_entry_path(p("b/same/../b/to_file")), real / "b/to_file");
-  EXPECT_EQ(real_path(p("b/same")), real / "a");
+  EXPECT_EQ(real_entry_path(p("a/sub")), real / "a" / "sub");
+  EXPECT_EQ(real_entry_path(p("b/../a/file.txt")), real / "a" / "file.txt");
   EXPECT_FALSE(real_entry_path(p("gone/x")));
-  EXPECT_EQ(real_entry_path("/"), fs::path("/"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "common/windows_handle.h"
 #include "files/file_entry.h"
+#include "files/long_path.h"
 
 namespace zelmo {
 
@@ -24,15 +25,15 @@ using Handle = WindowsHandle;
 HANDLE open_for_query(const fs::path& path, Follow follow) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
   if (follow == Follow::never) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-  return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+  return CreateFileW(long_path(path).c_str(), FILE_READ_ATTRIBUTES,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                      flags, nullptr);
 }
 
 bool is_name_surrogate(const fs::path& path) {
   WIN32_FIND_DATAW data{};
-  HANDLE h =
-      FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  HANDLE h = FindFirstFileExW(long_path(path).c_str(), FindExInfoBasic, &data,
+                              FindExSearchNameMatch, nullptr, 0);
   if (h == INVALID_HANDLE_VALUE) return false;
   FindClose(h);
   return IsReparseTagNameSurrogate(data.dwReserved0);
@@ -42,7 +43,7 @@ bool is_name_surrogate(const fs::path& path) {
 
 EntryKind entry_kind(const fs::path& path, std::error_code& ec) {
   ec.clear();
-  const DWORD attrs = GetFileAttributesW(path.c_str());
+  const DWORD attrs = GetFileAttributesW(long_path(path).c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) {
     const DWORD err = GetLastError();
     if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND && err != ERROR_INVALID_NAME)

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 // Pasting "/a/b/c" over "/a/b" would first send the item itself to the Trash.
 const char* const INSIDE_OLD_MESSAGE = "置き換える先のフォルダの中にあるため置き換えられません";
 
-[[noreturn]] void fail(const std::error_code& ec) { throw std::runtime_error(ec.message()); }
+[[noreturn]] void fail(const std::error_code& ec) { throw std::runtime_error(error_text(ec)); }
 
 void refuse_unless_full(const std::string& path) {
   if (const auto why = path_refusal(path, NATIVE_PATH_STYLE)) throw std::runtime_error(*why);
@@ -99,14 +99,14 @@ MergePlan plan_merge(const fs::path& s, const fs::path& d) {
     const fs::path rel = unread.back();
     unread.pop_back();
     std::error_code ec;
-    fs::directory_iterator it(s / rel, ec);
+    const std::vector<fs::path> entries = folder_entries(s / rel, ec);
     // Subfolders that cannot be read are passed over; the top must be read.
     if (ec) {
       if (rel.empty()) fail(ec);
       continue;
     }
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-      const fs::path child = rel / it->path().filename();
+    for (const fs::path& entry : entries) {
+      const fs::path child = rel / entry.filename();
       const bool is_folder = entry_kind(s / child) == EntryKind::folder;
       const EntryKind there = entry_kind(d / child);
       const bool in_way = is_folder ? there != EntryKind::missing && there != EntryKind::folder
@@ -120,7 +120,6 @@ MergePlan plan_merge(const fs::path& s, const fs::path& d) {
         plan.files.push_back(child);
       }
     }
-    if (ec && rel.empty()) fail(ec);
   }
   return plan;
 }
@@ -129,15 +128,8 @@ MergePlan plan_merge(const fs::path& s, const fs::path& d) {
 // folders take the source folder's mode once they are full.
 void keep_made_folder_details(const fs::path& s, const fs::path& d, const MergePlan& plan,
                               const std::vector<bool>& made) {
-  for (std::size_t i = plan.folders.size(); i-- > 0;) {
-    if (!made[i]) continue;
-    std::error_code ec;
-    const fs::path& rel = plan.folders[i];
-    const fs::file_time_type time = fs::last_write_time(s / rel, ec);
-    if (!ec) fs::last_write_time(d / rel, time, ec);
-    const fs::file_status st = fs::symlink_status(s / rel, ec);
-    if (!ec) fs::permissions(d / rel, st.permissions(), fs::perm_options::replace, ec);
-  }
+  for (std::size_t i = plan.folders.size(); i-- > 0;)
+    if (made[i]) keep_folder_details(s / plan.folders[i], d / plan.folders[i]);
 }
 
 }  // namespace
@@ -215,9 +207,11 @@ int merge_folder(const std::string& src, const std::string& dst, const std::stri
   std::vector<bool> made(plan.folders.size(), false);
   std::error_code ec;
   for (std::size_t i = 0; i < plan.folders.size(); ++i) {
-    made[i] = !entry_exists(d / plan.folders[i]);
-    fs::create_directories(d / plan.folders[i], ec);
-    if (ec) fail(ec);
+    // Parents come before their children, so each folder's parent is there.
+    const EntryKind there = entry_kind(d / plan.folders[i]);
+    made[i] = there == EntryKind::missing;
+    if (made[i] ? !create_folder(d / plan.folders[i], ec) : there != EntryKind::folder)
+      fail(ec ? ec : std::make_error_code(std::errc::not_a_directory));
   }
   if (move) {
     // Copies across file systems are all made before any source goes, so a
@@ -229,7 +223,7 @@ int merge_folder(const std::string& src, const std::string& dst, const std::stri
     } catch (...) {
       moves.abandon();
       for (std::size_t i = plan.folders.size(); i-- > 0;)
-        if (made[i]) fs::remove(d / plan.folders[i], ec);
+        if (made[i]) (void)remove_entry(d / plan.folders[i], ec);  // best effort
       throw;
     }
     moves.finish();
@@ -243,8 +237,8 @@ int merge_folder(const std::string& src, const std::string& dst, const std::stri
   if (move) {
     // Only empty folders go; anything left behind (an unreadable folder)
     // keeps its parents, without an error.
-    for (std::size_t i = plan.folders.size(); i-- > 0;) fs::remove(s / plan.folders[i], ec);
-    fs::remove(s, ec);
+    for (std::size_t i = plan.folders.size(); i-- > 0;) (void)remove_entry(s / plan.folders[i], ec);
+    (void)remove_entry(s, ec);
   }
   return static_cast<int>(plan.old_items.size());
 }
@@ -340,7 +334,7 @@ std::string rename_item(const std::string& path, const std::string& new_name) {
   if (same_path(target, path, style)) {
     // Only the case of the letters changes (Windows), or nothing at all.
     fs::rename(native(path), native(target), ec);
-    return ec ? ec.message() : "";
+    return ec ? error_text(ec) : "";
   }
   if (entry_exists(native(target))) {
     // On a file system that ignores case the new spelling finds the item
@@ -350,10 +344,10 @@ std::string rename_item(const std::string& path, const std::string& new_name) {
     if (!case_only || !self || self != file_identity(native(target), Follow::never))
       return NAME_TAKEN_MESSAGE;
     fs::rename(native(path), native(target), ec);
-    return ec ? ec.message() : "";
+    return ec ? error_text(ec) : "";
   }
   if (rename_no_replace(native(path), native(target), ec)) return "";
-  return ec == std::errc::file_exists ? NAME_TAKEN_MESSAGE : ec.message();
+  return ec == std::errc::file_exists ? NAME_TAKEN_MESSAGE : error_text(ec);
 }
 
 std::string make_folder(const std::string& folder, const std::string& name) {
@@ -362,10 +356,9 @@ std::string make_folder(const std::string& folder, const std::string& name) {
   if (!checked) return BAD_NAME_MESSAGE;
   if (*checked == "." || *checked == "..") return DOT_NAME_MESSAGE;
   std::error_code ec;
-  if (fs::create_directory(native(join_path(folder, *checked, NATIVE_PATH_STYLE)), ec)) return "";
-  // create_directory answers false without an error for an existing folder.
-  if (!ec || ec == std::errc::file_exists) return NAME_TAKEN_MESSAGE;
-  return ec.message();
+  if (create_folder(native(join_path(folder, *checked, NATIVE_PATH_STYLE)), ec)) return "";
+  if (ec == std::errc::file_exists) return NAME_TAKEN_MESSAGE;
+  return error_text(ec);
 }
 
 }  // namespace zelmo

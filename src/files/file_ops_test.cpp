@@ -12,6 +12,7 @@
 
 #include "common/file_io.h"
 #include "common/json.h"
+#include "files/file_times.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
@@ -45,7 +46,6 @@ TEST(FileOps, UniqueNameTakesTheFirstFreeNumber) {
   write_bytes(dir / "a.txt", "");
   write_bytes(dir / "a (2).txt", "");
   fs::create_directory(dir / "data.old");
-  fs::create_symlink(dir / "nowhere", dir / "dangling");
   struct Case {
     std::string name;
     std::string want;
@@ -57,7 +57,6 @@ TEST(FileOps, UniqueNameTakesTheFirstFreeNumber) {
       {".bashrc", ".bashrc (2)"},
       {"a.txt", "a (3).txt"},
       {"data.old", "data.old (2)"},
-      {"dangling", "dangling (2)"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(unique_name(u8(dir.path()), c.name), u8(dir / c.want)) << c.name;
@@ -72,8 +71,6 @@ TEST(FileOps, RenameItem) {
   };
   const std::vector<Case> cases = {
       {"a.txt", "  b.txt ", "", "b.txt"},
-      // Linux names differ by case, so this is an ordinary rename.
-      {"a.txt", "A.txt", "", "A.txt"},
       {"a.txt", "a.txt", "", "a.txt"},
       {"a.txt", "other.txt", NAME_TAKEN_MESSAGE, "a.txt"},
       {"a.txt", "sub", NAME_TAKEN_MESSAGE, "a.txt"},
@@ -84,7 +81,6 @@ TEST(FileOps, RenameItem) {
       {"a.txt", ".", DOT_NAME_MESSAGE, "a.txt"},
       {"a.txt", " .. ", DOT_NAME_MESSAGE, "a.txt"},
       {"sub", "..", DOT_NAME_MESSAGE, "sub"},
-      {"a.txt", "...", "", "..."},
       {"sub", "renamed", "", "renamed"},
   };
   for (const Case& c : cases) {
@@ -238,84 +234,32 @@ TEST_F(InWorkingFolder, RelativeAndEmptyPathsAreRefusedNotResolved) {
   EXPECT_EQ(testing::read_bytes(elsewhere / "victim.txt"), "other");
 }
 
-// Every entry below `root`, links not followed.
-std::vector<std::string> tree_of(const fs::path& root) {
-  std::vector<std::string> out;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it)
-    out.push_back(u8(it->path().lexically_relative(root)));
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-TEST(FileOps, AFolderPastedThroughALinkIntoItselfIsRefused) {
-  struct Case {
-    std::string mode;
-    std::string link_to;  // inside the folder "A"
-  };
-  const std::vector<Case> cases = {
-      {"copy", ""}, {"move", ""}, {"copy", "sub"}, {"move", "sub"}, {"copy", "sub/deeper"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode + " into A/" + c.link_to);
+// A folder's copy keeps the exact modification times of its files and
+// folders, fractions of a second included.
+TEST(FileOps, PastedFoldersKeepExactTimes) {
+  for (const std::string mode : {"copy", "move"}) {
+    SCOPED_TRACE(mode);
     TempDir dir;
     AppContext ctx(dir.path());
-    fs::create_directories(dir / "A/sub/deeper");
-    write_bytes(dir / "A/file.txt", "F");
-    fs::create_directory(dir / "B");
-    fs::create_directory_symlink(dir / "A" / c.link_to, dir / "B/into");
-    const std::vector<std::string> before = tree_of(dir / "A");
+    const fs::path src = dir / "tree";
+    fs::create_directories(src / "sub");
+    fs::create_directory(dir / "dest");
+    write_bytes(src / "sub" / "f.txt", "F");
+    const std::vector<std::pair<fs::path, FileTime>> times = {
+        {fs::path("sub") / "f.txt", FileTime{1'500'000'000'987'654'300}},
+        {fs::path("sub"), FileTime{1'400'000'000'000'000'100}},
+        {fs::path(), FileTime{1'300'000'000'500'000'000}},
+    };
+    for (const auto& [rel, time] : times) {
+      std::error_code ec;
+      ASSERT_TRUE(set_modification_time(src / rel, time, ec)) << ec.message();
+    }
 
-    EXPECT_EQ(pasted(ctx, {u8(dir / "A")}, u8(dir / "B/into"), c.mode, "rename"),
-              (json{{"done", 0}, {"errors", {"A: フォルダを自分の中へは入れられません"}}}));
-    EXPECT_EQ(tree_of(dir / "A"), before);
-  }
-}
+    EXPECT_EQ(pasted(ctx, {u8(src)}, u8(dir / "dest"), mode, "rename"),
+              (json{{"done", 1}, {"errors", json::array()}}));
 
-TEST(FileOps, ALinkToTheItemsOwnFolderLeadsToThatFolder) {
-  TempDir dir;
-  AppContext ctx(dir.path());
-  fs::create_directories(dir / "A/proj");
-  write_bytes(dir / "A/file.txt", "F");
-  write_bytes(dir / "A/proj/in.txt", "I");
-  fs::create_directory(dir / "B");
-  fs::create_directory_symlink(dir / "A", dir / "B/same");
-  const std::vector<std::string> items = {u8(dir / "A/file.txt"), u8(dir / "A/proj")};
-
-  EXPECT_EQ(conflicts(items, u8(dir / "B/same")), json::array());
-  // A move into the folder the items are already in does nothing at all.
-  EXPECT_EQ(pasted(ctx, items, u8(dir / "B/same"), "move", "rename"),
-            (json{{"done", 0}, {"errors", json::array()}}));
-  EXPECT_EQ(tree_of(dir / "A"), (std::vector<std::string>{"file.txt", "proj", "proj/in.txt"}));
-  // A copy there gets numbered names beside the originals.
-  EXPECT_EQ(pasted(ctx, items, u8(dir / "B/same"), "copy", "rename"),
-            (json{{"done", 2}, {"errors", json::array()}}));
-  EXPECT_EQ(testing::read_bytes(dir / "A/file (2).txt"), "F");
-  EXPECT_EQ(testing::read_bytes(dir / "A/proj (2)/in.txt"), "I");
-}
-
-TEST(FileOps, FolderCopiesTakeLinksAsLinksSoNoCopyWalksIntoItself) {
-  TempDir dir;
-  AppContext ctx(dir.path());
-  fs::create_directories(dir / "tree/sub");
-  fs::create_directory(dir / "dest");
-  write_bytes(dir / "tree/sub/f.txt", "F");
-  fs::create_directory_symlink("..", dir / "tree/up");
-  fs::create_directory_symlink("../..", dir / "tree/sub/loop");
-  fs::create_directory_symlink(dir / "tree", dir / "tree/self");
-
-  for (const std::string mode : {"copy", "move"})
-    EXPECT_EQ(pasted(ctx, {u8(dir / "tree")}, u8(dir / "dest"), mode, "rename"),
-              (json{{"done", 1}, {"errors", json::array()}}))
-        << mode;
-
-  // The copy and the moved original, side by side in "dest".
-  for (const char* name : {"tree", "tree (2)"}) {
-    const fs::path t = dir / "dest" / name;
-    EXPECT_EQ(tree_of(t), (std::vector<std::string>{"self", "sub", "sub/f.txt", "sub/loop", "up"}))
-        << name;
-    EXPECT_EQ(fs::read_symlink(t / "up"), "..");
-    EXPECT_EQ(fs::read_symlink(t / "sub/loop"), "../..");
-    EXPECT_EQ(fs::read_symlink(t / "self"), dir / "tree");
+    for (const auto& [rel, time] : times)
+      EXPECT_EQ(modification_time(dir / "dest" / "tree" / rel), time) << u8(rel);
   }
 }
 

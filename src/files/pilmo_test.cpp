@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/file_io.h"
+#include "common/paths.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
@@ -78,11 +79,15 @@ TEST(OpenPilmo, ListsEveryPlaceWhenNothingIsThere) {
   testing::write_bytes(here / "zelmo_app.ini",
                        "[programs]\npilmo = " + path_to_utf8(dir / "nope") + "\n");
   testing::ScopedEnv pub("PUBLIC", path_to_utf8(dir / "public"));
+  const bool windows = NATIVE_PATH_STYLE == PathStyle::windows;
+  const std::string sep = windows ? "\\" : "/";
+  const std::string program = windows ? "ピルモ.exe" : "ピルモ";
   const std::string expected =
       "ピルモが見つかりません。設定ファイル（zelmo_app.ini）の [programs] の pilmo に、"
       "ピルモのプログラムかスクリプトの場所を書いてください。\n探した場所:\n" +
-      path_to_utf8(dir / "nope") + "\n" + path_to_utf8(dir / "public/tools/ピルモ/ピルモ") + "\n" +
-      path_to_utf8(dir / "Q08_ピルモ/pilmo_app.py");
+      path_to_utf8(dir / "nope") + "\n" +
+      path_to_utf8((dir / "public/tools/ピルモ").make_preferred()) + sep + program + "\n" +
+      path_to_utf8(dir / "Q08_ピルモ") + sep + "pilmo_app.py";
   EXPECT_EQ(open_pilmo(AppContext(here), "/tmp"), expected);
 }
 

@@ -18,23 +18,11 @@ namespace {
 
 constexpr int NAME_TRIES = 16;
 
-[[noreturn]] void fail(const std::error_code& ec) { throw std::runtime_error(ec.message()); }
+[[noreturn]] void fail(const std::error_code& ec) { throw std::runtime_error(error_text(ec)); }
 
 [[noreturn]] void source_stays(const std::error_code& ec) {
-  throw std::runtime_error("移動先へコピーしましたが、元を消せませんでした（" + ec.message() +
+  throw std::runtime_error("移動先へコピーしましたが、元を消せませんでした（" + error_text(ec) +
                            "）");
-}
-
-// A folder's time and mode are taken over once it is filled: adding entries
-// changes the time, and a read-only folder could not be filled. Best effort,
-// since not every file system keeps folder times.
-void keep_folder_details(const fs::path& src, const fs::path& dst) {
-  std::error_code ec;
-  const fs::file_status st = fs::symlink_status(src, ec);
-  if (ec) return;
-  const fs::file_time_type time = fs::last_write_time(src, ec);
-  if (!ec) fs::last_write_time(dst, time, ec);
-  fs::permissions(dst, st.permissions(), fs::perm_options::replace, ec);
 }
 
 // One walk over a source tree. `root` is the folder the copy is made in: met
@@ -60,8 +48,7 @@ void copy_entry(const fs::path& src, EntryKind kind, const std::error_code& kind
       copy_link(src, dst);
       break;
     case EntryKind::folder:
-      if (!fs::create_directory(dst, ec))
-        fail(ec ? ec : std::make_error_code(std::errc::file_exists));
+      if (!create_folder(dst, ec)) fail(ec);
       fill_folder(src, dst, walk);
       break;
     case EntryKind::missing:
@@ -83,9 +70,9 @@ void fill_folder(const fs::path& src, const fs::path& dst, Walk& walk) {
     note = [&walk](const fs::path& s, const fs::path&) { walk.copied->push_back(s); };
   CopyBatch files(std::move(note));
   std::error_code ec;
-  fs::directory_iterator it(src, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const fs::path& from = it->path();
+  const std::vector<fs::path> entries = folder_entries(src, ec);
+  if (ec) fail(ec);
+  for (const fs::path& from : entries) {
     const fs::path to = dst / from.filename();
     std::error_code kind_ec;
     const EntryKind kind = entry_kind(from, kind_ec);
@@ -98,8 +85,9 @@ void fill_folder(const fs::path& src, const fs::path& dst, Walk& walk) {
     if (kind == EntryKind::folder) files.finish();
     copy_entry(from, kind, kind_ec, to, walk);
   }
-  if (ec) fail(ec);
   files.finish();
+  // Its time and mode once it is filled: adding entries changes the time,
+  // and a read-only folder could not be filled.
   keep_folder_details(src, dst);
 }
 
@@ -108,9 +96,8 @@ fs::path make_part_folder(const fs::path& target) {
   for (int i = 0;; ++i) {
     fs::path p = part_path(target);
     std::error_code ec;
-    if (fs::create_directory(p, ec)) return p;
-    if (ec) fail(ec);
-    if (i == NAME_TRIES) fail(std::make_error_code(std::errc::file_exists));
+    if (create_folder(p, ec)) return p;
+    if (ec != std::errc::file_exists || i == NAME_TRIES) fail(ec);
   }
 }
 
@@ -134,16 +121,14 @@ void move_folder_across(const fs::path& src, const fs::path& target) {
   copied.push_back(src);
   for (const fs::path& p : copied) {
     std::error_code ec;
-    fs::remove(p, ec);
-    if (ec && !first) first = ec;
+    if (!remove_entry(p, ec) && !first) first = ec;
   }
   if (first) source_stays(first);
 }
 
 void remove_source(const fs::path& src) {
   std::error_code ec;
-  fs::remove(src, ec);
-  if (ec) source_stays(ec);
+  if (!remove_entry(src, ec)) source_stays(ec);
 }
 
 }  // namespace
@@ -224,8 +209,7 @@ void DeferredMoves::finish() {
   std::error_code first;
   for (const auto& [src, copy] : copies_) {
     std::error_code ec;
-    fs::remove(src, ec);
-    if (ec && !first) first = ec;
+    if (!remove_entry(src, ec) && !first) first = ec;
   }
   if (first) source_stays(first);
 }
@@ -235,22 +219,41 @@ void DeferredMoves::abandon() {
   batch_.drop();
   for (const auto& [src, copy] : copies_) {
     std::error_code ec;
-    fs::remove(copy, ec);
+    (void)remove_entry(copy, ec);  // best effort: the source is still whole
   }
   copies_.clear();
 }
 
 void discard_partial_copy(const fs::path& dst) {
+  // Depth first on a heap stack: a deep tree does not use up the thread's
+  // stack. Best effort: what cannot go stays, the sources are whole.
+  struct Frame {
+    fs::path folder;
+    std::vector<fs::path> entries;
+    std::size_t next = 0;
+  };
   std::error_code ec;
-  if (entry_kind(dst) == EntryKind::folder) {
-    std::error_code perm_ec;
-    for (auto it = fs::recursive_directory_iterator(dst, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-      if (entry_kind(it->path()) == EntryKind::folder)
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, perm_ec);
-    fs::permissions(dst, fs::perms::owner_all, fs::perm_options::add, perm_ec);
+  make_removable(dst);
+  if (entry_kind(dst) != EntryKind::folder) {
+    (void)remove_entry(dst, ec);
+    return;
   }
-  fs::remove_all(dst, ec);
+  std::vector<Frame> stack;
+  stack.push_back({dst, folder_entries(dst, ec)});
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.entries.size()) {
+      (void)remove_entry(top.folder, ec);
+      stack.pop_back();
+      continue;
+    }
+    const fs::path entry = top.entries[top.next++];
+    make_removable(entry);
+    if (entry_kind(entry) == EntryKind::folder)
+      stack.push_back({entry, folder_entries(entry, ec)});
+    else
+      (void)remove_entry(entry, ec);
+  }
 }
 
 }  // namespace zelmo
