@@ -11,6 +11,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/windows-deps}
+# Absolute: apt-get runs inside the unpacking folder and must find its state.
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
 prefix=$out/prefix
 src=$out/src
 toolchain=$root/cmake/mingw-w64.cmake

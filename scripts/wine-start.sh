@@ -10,6 +10,8 @@ export WINEPREFIX=$prefix WINEDEBUG=-all DISPLAY=
 wine64=/usr/lib/wine/wine64
 [[ -x $wine64 ]] || wine64=$(command -v wine64 || command -v wine)
 mkdir -p "$prefix"
-wineserver -p </dev/null >/dev/null 2>&1
+# A server already running for this prefix (an earlier run) refuses to start
+# a second one; it serves as well.
+wineserver -p </dev/null >/dev/null 2>&1 || true
 if [[ ! -f $prefix/system.reg ]]; then echo "making the Wine prefix $prefix (once)" >&2; fi
 "$wine64" wineboot -u </dev/null >/dev/null 2>&1

@@ -113,23 +113,14 @@ describe('zelmo_app.exe --serve', () => {
     );
   });
 
-  test(
-    'a folder chain past 260 characters is copied whole',
-    {
-      // A fault of the program on Windows as well, not of Wine: the copy walks
-      // folders with std::filesystem::directory_iterator, and mingw-w64's
-      // runtime opens no folder whose full path is MAX_PATH or longer.
-      todo: 'the copy cannot read folders past MAX_PATH',
-    },
-    async () => {
-      const copyTo = path.join(program.work, '写し');
-      mkdirSync(copyTo);
-      const report = await api.call('paste', [winPath(deepTop)], winPath(copyTo), 'copy', 'rename');
-      assert.deepEqual(report, { done: 1, errors: [] });
-      const copied = path.join(copyTo, path.relative(program.work, deepest), '最下層.txt');
-      assert.equal(readFileSync(copied, 'utf8'), 'deep');
-    },
-  );
+  test('a folder chain past 260 characters is copied whole', async () => {
+    const copyTo = path.join(program.work, '写し');
+    mkdirSync(copyTo);
+    const report = await api.call('paste', [winPath(deepTop)], winPath(copyTo), 'copy', 'rename');
+    assert.deepEqual(report, { done: 1, errors: [] });
+    const copied = path.join(copyTo, path.relative(program.work, deepest), '最下層.txt');
+    assert.equal(readFileSync(copied, 'utf8'), 'deep');
+  });
 
   test('the clipboard works on the window thread', async () => {
     const folder = path.join(program.work, 'クリップ');
