@@ -23,15 +23,10 @@ namespace zelmo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::names_in;
 using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
-
-std::set<std::string> names_in(const fs::path& dir) {
-  std::set<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
-  return out;
-}
 
 mode_t mode_of(const fs::path& p) {
   struct stat st {};

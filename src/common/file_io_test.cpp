@@ -17,15 +17,10 @@ namespace zelmo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::names_in;
 using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
-
-std::set<std::string> names_in(const fs::path& dir) {
-  std::set<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir)) out.insert(path_to_utf8(e.path().filename()));
-  return out;
-}
 
 TEST(ReadFile, AnswersBytesOrNothing) {
   TempDir dir;

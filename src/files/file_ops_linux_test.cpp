@@ -10,23 +10,17 @@
 #include "common/file_io.h"
 #include "common/json.h"
 #include "files/file_ops.h"
+#include "files/file_ops_json_test.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::conflicts;
+using testing::pasted;
 using testing::TempDir;
 using testing::write_bytes;
-
-json pasted(const AppContext& ctx, const std::vector<std::string>& paths, const std::string& dest,
-            const std::string& mode, const std::string& same) {
-  const PasteReport r = paste(ctx, paths, dest, mode, same);
-  return json{{"done", r.done}, {"errors", r.errors}};
-}
-json conflicts(const std::vector<std::string>& paths, const std::string& dest) {
-  return json(paste_conflicts(paths, dest));
-}
 
 std::string u8(const fs::path& p) { return path_to_utf8(p); }
 

@@ -12,6 +12,7 @@
 
 #include "common/file_io.h"
 #include "common/json.h"
+#include "files/file_ops_json_test.h"
 #include "files/file_times.h"
 #include "support/temp_dir.h"
 
@@ -19,19 +20,12 @@ namespace zelmo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::conflicts;
+using testing::pasted;
 using testing::TempDir;
 using testing::write_bytes;
 
 // The answers in the form the page receives them.
-json pasted(const AppContext& ctx, const std::vector<std::string>& paths, const std::string& dest,
-            const std::string& mode, const std::string& same) {
-  return [](const PasteReport& r) {
-    return json{{"done", r.done}, {"errors", r.errors}};
-  }(paste(ctx, paths, dest, mode, same));
-}
-json conflicts(const std::vector<std::string>& paths, const std::string& dest) {
-  return json(paste_conflicts(paths, dest));
-}
 
 constexpr auto WIN = PathStyle::windows;
 constexpr auto POSIX = PathStyle::posix;

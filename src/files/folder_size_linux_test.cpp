@@ -9,26 +9,17 @@
 #include <tuple>
 
 #include "files/folder_size.h"
+#include "files/folder_size_counts_test.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::counts;
 using testing::TempDir;
+using testing::want;
 using testing::write_bytes;
-
-// Everything but the time taken, comparable and printable.
-using Counts =
-    std::tuple<std::uint64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t, bool>;
-
-Counts counts(const FolderSize& r) {
-  return {r.size, r.files, r.dirs, r.cloud, r.errors, r.partial};
-}
-
-Counts want(std::uint64_t size, int files, int dirs, int errors) {
-  return {size, files, dirs, 0, errors, false};
-}
 
 TEST(FolderSize, CountsTheTreeWithoutEnteringLinks) {
   TempDir prog, data;

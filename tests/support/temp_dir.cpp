@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/environment.h"
+#include "common/file_io.h"
 
 namespace zelmo::testing {
 
@@ -54,6 +55,12 @@ void write_bytes(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write fixture " + path.string());
+}
+
+std::set<std::string> names_in(const fs::path& dir) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.insert(path_to_utf8(e.path().filename()));
+  return out;
 }
 
 std::string read_bytes(const fs::path& path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,8 @@ class TempDir {
 };
 
 void write_bytes(const std::filesystem::path& path, std::string_view bytes);
+// The names in a folder, so a test sees any temporary file left beside.
+std::set<std::string> names_in(const std::filesystem::path& dir);
 std::string read_bytes(const std::filesystem::path& path);
 
 // The environment variable that names the user's profile folder: HOME on
