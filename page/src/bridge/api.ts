@@ -153,6 +153,25 @@ export interface Api {
   clipGet(): Promise<ClipAnswer>;
   clipClear(): Promise<string>;
   dragOut(paths: string[]): Promise<string>;
+  // Content search. The answers are records the search state reads and
+  // checks itself (state/search.ts); `grep` runs the whole search in one
+  // call while grepProgress and grepCancel arrive on other calls.
+  grepInfo(): Promise<unknown>;
+  grepEstimate(folder: string, opts: GrepOptions): Promise<unknown>;
+  grep(folder: string, pattern: string, opts: GrepOptions): Promise<unknown>;
+  grepProgress(): Promise<unknown>;
+  grepCancel(): Promise<unknown>;
+  /** "" when it opened, else the message. `hit` goes back as it came. */
+  grepOpen(hit: unknown, how: 'auto' | 'editor' | 'default' | 'ocrtext'): Promise<string>;
+}
+
+export interface GrepOptions {
+  case: boolean;
+  regex: boolean;
+  recursive: boolean;
+  hidden: boolean;
+  names: boolean;
+  images: boolean;
 }
 
 export interface ClipAnswer {
@@ -215,5 +234,11 @@ export function createApi(client: Client): Api {
     clipGet: async () => toClipAnswer(await client.call('clip_get')),
     clipClear: async () => message(await client.call('clip_clear')),
     dragOut: async (paths) => message(await client.call('drag_out', paths)),
+    grepInfo: () => client.call('grep_info'),
+    grepEstimate: (folder, opts) => client.call('grep_estimate', folder, opts),
+    grep: (folder, pattern, opts) => client.call('grep', folder, pattern, opts),
+    grepProgress: () => client.call('grep_progress'),
+    grepCancel: () => client.call('grep_cancel'),
+    grepOpen: async (hit, how) => message(await client.call('grep_open', hit, how)),
   };
 }
