@@ -1,0 +1,222 @@
+// The search pattern on PCRE2: compiled once, JIT when the platform has it,
+// matched with per-thread match data. Besides matching single lines it finds
+// the next line worth matching by searching a whole buffer at once, which is
+// what makes large files with few hits cheap.
+#include "search/pattern.h"
+
+#include <pcre2.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+namespace zelmo {
+namespace {
+
+struct MatchDataFree {
+  void operator()(pcre2_match_data* d) const { pcre2_match_data_free(d); }
+};
+struct JitStackFree {
+  void operator()(pcre2_jit_stack* s) const { pcre2_jit_stack_free(s); }
+};
+
+// Only the whole match's offsets are read, so one pair serves every pattern.
+pcre2_match_data* thread_match_data() {
+  thread_local std::unique_ptr<pcre2_match_data, MatchDataFree> data(
+      pcre2_match_data_create(1, nullptr));
+  if (!data) throw std::bad_alloc();
+  return data.get();
+}
+
+// A JIT stack per thread, larger than the default 32 KiB so that a pattern
+// run over a whole file does not give up on a long stretch of text.
+pcre2_jit_stack* thread_jit_stack(void*) {
+  thread_local std::unique_ptr<pcre2_jit_stack, JitStackFree> stack(
+      pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr));
+  return stack.get();
+}
+
+std::string error_text(int code) {
+  PCRE2_UCHAR buffer[256];
+  const int n = pcre2_get_error_message(code, buffer, sizeof buffer);
+  if (n < 0) return "PCRE2 error " + std::to_string(code);
+  return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+}
+
+// Literal text as a pattern: every ASCII character that is not a letter or
+// digit gets a backslash, which in PCRE2 always means the character itself.
+// Other characters are literal already.
+std::string escape_literal(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool alnum = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+    if (b < 0x80 && !alnum) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// Whether a regular expression matches a line alone exactly where it matches
+// that line inside the text around it, as far as the buffer search needs:
+// any match of the line alone must also be found, at the same place, in the
+// buffer. Constructs that look past the line's ends or refuse to backtrack
+// can lose such a match once the next line follows, so they make every line
+// a candidate. Unknown group kinds count as doubtful too.
+bool buffer_search_safe(std::string_view re) {
+  for (std::size_t i = 0; i < re.size(); ++i) {
+    const char c = re[i];
+    const char next = i + 1 < re.size() ? re[i + 1] : '\0';
+    if (c == '\\') {
+      // Subject anchors, \G, \K, subroutine calls and \Q…\E (whose contents
+      // this scan cannot read as syntax).
+      if (std::strchr("AzZGKgQ", next) != nullptr && next != '\0') return false;
+      ++i;
+      continue;
+    }
+    if ((c == '*' || c == '+' || c == '?' || c == '}') && next == '+') {
+      // Possessive quantifier; "++" right after an escape was skipped above.
+      return false;
+    }
+    if (c != '(') continue;
+    if (next == '*') return false;  // backtracking verbs and start options
+    if (next != '?') continue;
+    const std::string_view rest = re.substr(i + 2);
+    if (rest.starts_with(":")) continue;
+    if (rest.starts_with("P<") || rest.starts_with("'")) continue;  // named groups
+    if (rest.starts_with("<") && rest.size() > 1 &&
+        (std::isalpha(static_cast<unsigned char>(rest[1])) || rest[1] == '_'))
+      continue;  // named group (a look-behind has = or ! here)
+    // Option settings such as (?i) or (?i-s:…).
+    std::size_t k = 0;
+    while (k < rest.size() && std::strchr("imnsxJU-^", rest[k]) != nullptr && rest[k] != '\0') ++k;
+    if (k < rest.size() && (rest[k] == ')' || rest[k] == ':')) continue;
+    return false;  // look-around, atomic groups, conditions, recursion…
+  }
+  return true;
+}
+
+}  // namespace
+
+struct GrepPattern::Impl {
+  pcre2_code* code = nullptr;
+  pcre2_match_context* context = nullptr;
+  // Case-sensitive literal text, found without the regular-expression engine.
+  std::string literal;
+  std::optional<std::boyer_moore_horspool_searcher<std::string::const_iterator>> searcher;
+  bool buffer_ok = true;
+
+  ~Impl() {
+    pcre2_match_context_free(context);
+    pcre2_code_free(code);
+  }
+
+  // The first match in `subject` at or after `start`: its offsets, or nothing.
+  bool match(std::string_view subject, std::size_t start, std::uint32_t options, std::size_t& begin,
+             std::size_t& end) const {
+    pcre2_match_data* data = thread_match_data();
+    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
+                               start, options | PCRE2_NO_UTF_CHECK, data, context);
+    if (rc == PCRE2_ERROR_NOMATCH) return false;
+    if (rc < 0) throw std::runtime_error(error_text(rc));
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
+    begin = ov[0];
+    end = ov[1];
+    // \K in a look-ahead can report an end before the start.
+    if (end < begin) end = begin;
+    return true;
+  }
+};
+
+GrepPattern::GrepPattern(std::string_view pattern, bool regex, bool match_case)
+    : impl_(std::make_unique<Impl>()) {
+  const std::string source = regex ? std::string(pattern) : escape_literal(pattern);
+  std::uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_MULTILINE;
+  if (!match_case) options |= PCRE2_CASELESS;
+  pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
+  if (!cc) throw std::bad_alloc();
+  // A buffer searched whole may still hold CR LF or lone CR line ends: ^ and
+  // $ must see them as line ends there too.
+  pcre2_set_newline(cc, PCRE2_NEWLINE_ANYCRLF);
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  impl_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), options,
+                              &error, &offset, cc);
+  pcre2_compile_context_free(cc);
+  if (!impl_->code) throw PatternError(error_text(error));
+  // Without JIT (a platform that lacks it, or a pattern it refuses) the
+  // interpreter matches the same way, only slower.
+  if (pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE) == 0) {
+    impl_->context = pcre2_match_context_create(nullptr);
+    if (!impl_->context) throw std::bad_alloc();
+    pcre2_jit_stack_assign(impl_->context, thread_jit_stack, nullptr);
+  }
+  if (!regex && match_case) {
+    impl_->literal.assign(pattern);
+    impl_->searcher.emplace(impl_->literal.cbegin(), impl_->literal.cend());
+  }
+  impl_->buffer_ok = !regex || buffer_search_safe(pattern);
+}
+
+GrepPattern::~GrepPattern() = default;
+
+GrepCols GrepPattern::match_line(std::string_view line) const {
+  GrepCols cols;
+  // UTF-16 offsets by one walk over the line, as matches come left to right.
+  std::size_t walked = 0;
+  std::int64_t units = 0;
+  auto to_u16 = [&](std::size_t byte) {
+    for (; walked < byte; ++walked) {
+      const auto b = static_cast<unsigned char>(line[walked]);
+      if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;
+    }
+    return units;
+  };
+  std::size_t pos = 0;
+  while (pos <= line.size() && cols.size() < MAX_COLS) {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    if (!impl_->match(line, pos, 0, begin, end)) break;
+    if (end == begin) {
+      // An empty match does not count: look for a non-empty one at the same
+      // place, else move on by one character.
+      if (impl_->match(line, begin, PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED, begin, end) &&
+          end > begin) {
+      } else {
+        pos = begin + 1;
+        while (pos < line.size() && (static_cast<unsigned char>(line[pos]) & 0xC0) == 0x80) ++pos;
+        continue;
+      }
+    }
+    const std::int64_t start16 = to_u16(begin);
+    cols.push_back({start16, to_u16(end)});
+    pos = end;
+  }
+  return cols;
+}
+
+std::size_t GrepPattern::next_candidate_line(std::string_view text, std::size_t from) const {
+  // An empty line never holds a non-empty match, so the end is no candidate.
+  if (from >= text.size()) return std::string_view::npos;
+  if (!impl_->buffer_ok) return from;
+  std::size_t at = 0;
+  if (impl_->searcher) {
+    const auto it =
+        std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), *impl_->searcher);
+    if (it == text.end()) return std::string_view::npos;
+    at = static_cast<std::size_t>(it - text.begin());
+  } else {
+    std::size_t end = 0;
+    if (!impl_->match(text, from, PCRE2_NOTEMPTY, at, end)) return std::string_view::npos;
+  }
+  // A match may begin at a line end; it then belongs to the line that ends
+  // there, the LF of a CR LF included.
+  if (at > from && text[at] == '\n' && text[at - 1] == '\r') --at;
+  const std::size_t brk = text.substr(from, at - from).find_last_of("\r\n");
+  return brk == std::string_view::npos ? from : from + brk + 1;
+}
+
+}  // namespace zelmo
