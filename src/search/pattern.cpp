@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <functional>
-#include <optional>
 
 namespace zelmo {
 namespace {
@@ -99,14 +97,55 @@ bool buffer_search_safe(std::string_view re) {
   return true;
 }
 
+// The byte of `needle` least likely to occur in Japanese and ASCII text, so
+// memchr stops rarely in vain: the lead bytes of kana and common kanji
+// (E3–E9), the kana's second bytes (81–83), spaces and lower-case letters are
+// everywhere; other continuation bytes, digits and capitals much less so.
+int byte_rank(unsigned char b) {
+  if (b >= 0xE3 && b <= 0xE9) return 0;
+  if (b >= 0x81 && b <= 0x83) return 1;
+  if (b == ' ' || (b >= 'a' && b <= 'z')) return 2;
+  if (b < 0x80) return 3;
+  return 4;
+}
+
+std::size_t rare_byte(std::string_view needle) {
+  std::size_t best = needle.size() - 1;
+  for (std::size_t i = needle.size(); i-- > 0;) {
+    if (byte_rank(static_cast<unsigned char>(needle[i])) >
+        byte_rank(static_cast<unsigned char>(needle[best])))
+      best = i;
+  }
+  return best;
+}
+
+std::size_t find_literal(std::string_view text, std::size_t from, std::string_view needle,
+                         std::size_t rare) {
+  const char* const base = text.data();
+  const char* p = base + from + rare;
+  const char* const last = base + text.size() - (needle.size() - rare - 1);
+  if (text.size() < from + needle.size()) return std::string_view::npos;
+  const char c = needle[rare];
+  while (p < last) {
+    const void* hit = std::memchr(p, c, static_cast<std::size_t>(last - p));
+    if (!hit) return std::string_view::npos;
+    const char* start = static_cast<const char*>(hit) - rare;
+    if (std::memcmp(start, needle.data(), needle.size()) == 0)
+      return static_cast<std::size_t>(start - base);
+    p = static_cast<const char*>(hit) + 1;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 struct GrepPattern::Impl {
   pcre2_code* code = nullptr;
   pcre2_match_context* context = nullptr;
-  // Case-sensitive literal text, found without the regular-expression engine.
+  // Case-sensitive literal text, found without the regular-expression engine
+  // by looking for one of its bytes with memchr and comparing around it.
   std::string literal;
-  std::optional<std::boyer_moore_horspool_searcher<std::string::const_iterator>> searcher;
+  std::size_t rare = 0;  // index of the byte memchr looks for
   bool buffer_ok = true;
 
   ~Impl() {
@@ -156,7 +195,7 @@ GrepPattern::GrepPattern(std::string_view pattern, bool regex, bool match_case)
   }
   if (!regex && match_case) {
     impl_->literal.assign(pattern);
-    impl_->searcher.emplace(impl_->literal.cbegin(), impl_->literal.cend());
+    impl_->rare = rare_byte(impl_->literal);
   }
   impl_->buffer_ok = !regex || buffer_search_safe(pattern);
 }
@@ -203,11 +242,9 @@ std::size_t GrepPattern::next_candidate_line(std::string_view text, std::size_t 
   if (from >= text.size()) return std::string_view::npos;
   if (!impl_->buffer_ok) return from;
   std::size_t at = 0;
-  if (impl_->searcher) {
-    const auto it =
-        std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), *impl_->searcher);
-    if (it == text.end()) return std::string_view::npos;
-    at = static_cast<std::size_t>(it - text.begin());
+  if (!impl_->literal.empty()) {
+    at = find_literal(text, from, impl_->literal, impl_->rare);
+    if (at == std::string_view::npos) return at;
   } else {
     std::size_t end = 0;
     if (!impl_->match(text, from, PCRE2_NOTEMPTY, at, end)) return std::string_view::npos;

@@ -2,6 +2,7 @@
 // at most one pass over the input and appends to one output string.
 #include "search/text_sniff.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -15,6 +16,11 @@ constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
 inline std::uint64_t load8(const unsigned char* p) {
   std::uint64_t w;
   std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+inline std::uint32_t little_endian(std::uint32_t w) {
+  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap32(w);
   return w;
 }
 
@@ -35,6 +41,16 @@ bool valid_utf8(std::string_view s) {
     i += ascii_prefix(p + i, n - i);
     if (i >= n) break;
     const unsigned char b = p[i];
+    // Japanese text is mostly three-byte characters: one test for the lot.
+    if (i + 4 <= n) {
+      std::uint32_t w;
+      std::memcpy(&w, p + i, sizeof w);
+      w = little_endian(w);
+      if ((w & 0x00C0C0F0U) == 0x008080E0U && b != 0xE0 && b != 0xED) {
+        i += 3;
+        continue;
+      }
+    }
     if (b < 0xC2) return false;
     if (b < 0xE0) {
       if (i + 1 >= n || (p[i + 1] & 0xC0) != 0x80) return false;
