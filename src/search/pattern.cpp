@@ -116,10 +116,10 @@ std::size_t rare_byte(std::string_view needle) {
 
 std::size_t find_literal(std::string_view text, std::size_t from, std::string_view needle,
                          std::size_t rare) {
+  if (text.size() < from + needle.size()) return std::string_view::npos;
   const char* const base = text.data();
   const char* p = base + from + rare;
   const char* const last = base + text.size() - (needle.size() - rare - 1);
-  if (text.size() < from + needle.size()) return std::string_view::npos;
   const char c = needle[rare];
   while (p < last) {
     const void* hit = std::memchr(p, c, static_cast<std::size_t>(last - p));
@@ -180,7 +180,7 @@ GrepPattern::GrepPattern(std::string_view pattern, bool regex, bool match_case)
   // Without JIT (a platform that lacks it, or a pattern it refuses) the
   // interpreter matches the same way, only slower.
   pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE);
-  if (!regex && match_case) {
+  if (!regex && match_case && !pattern.empty()) {
     impl_->literal.assign(pattern);
     impl_->rare = rare_byte(impl_->literal);
   }
