@@ -39,11 +39,8 @@ std::int64_t count_breaks(std::string_view text, std::size_t begin, std::size_t 
          std::popcount(cr & bytes_equal(load8(p + i + 1), '\n'));
   }
   for (; i < end; ++i) {
-    if (p[i] == '\n') {
-      ++n;
-    } else if (p[i] == '\r' && (i + 1 >= text.size() || p[i + 1] != '\n')) {
-      ++n;
-    }
+    const bool lone_cr = p[i] == '\r' && (i + 1 >= text.size() || p[i + 1] != '\n');
+    if (p[i] == '\n' || lone_cr) ++n;
   }
   return n;
 }

@@ -92,11 +92,9 @@ bool text_like(std::string_view utf8) {
     if (i >= n) break;
     const unsigned char b = p[i];
     if ((b & 0xC0) != 0x80) ++chars;
-    if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F) {
-      ++bad;
-    } else if (b == 0xEF && i + 2 < n && p[i + 1] == 0xBF && p[i + 2] == 0xBD) {
-      ++bad;
-    }
+    const bool control = (b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F;
+    const bool replacement = b == 0xEF && i + 2 < n && p[i + 1] == 0xBF && p[i + 2] == 0xBD;
+    if (control || replacement) ++bad;
     ++i;
   }
   return bad * 100 < chars || n == 0;
