@@ -125,7 +125,9 @@ TEST(SniffText, OnlyWellFormedUtf8IsTakenAsIt) {
   }
   for (const std::string good :
        {"\xE0\xA0\x80", "\xED\x9F\xBF", "\xF4\x8F\xBF\xBF", "\xC2\x80", "\xEF\xBF\xBF"}) {
-    const std::string bytes = good + tail + good;
+    std::string bytes = good;
+    bytes += tail;
+    bytes += good;
     EXPECT_EQ(sniff_text(bytes), bytes) << testing::PrintToString(good);
   }
 }
