@@ -1,7 +1,7 @@
 // The search pattern on PCRE2: compiled once, JIT when the platform has it,
-// matched with per-thread match data. Besides matching single lines it finds
-// the next line worth matching by searching a whole buffer at once, which is
-// what makes large files with few hits cheap.
+// each call matching with match data of its own. Besides matching single
+// lines it finds the next line worth matching by searching a whole buffer at
+// once, which is what makes large files with few hits cheap.
 #include "search/pattern.h"
 
 #include <pcre2.h>
@@ -9,34 +9,27 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <functional>
-#include <optional>
 
 namespace zelmo {
 namespace {
 
-struct MatchDataFree {
-  void operator()(pcre2_match_data* d) const { pcre2_match_data_free(d); }
-};
-struct JitStackFree {
-  void operator()(pcre2_jit_stack* s) const { pcre2_jit_stack_free(s); }
-};
+// Match data of one call, freed at its end: only the whole match's offsets
+// are read, so one pair serves every pattern. (Per call rather than per
+// thread: thread-local objects with destructors are not dependable on every
+// platform's runtime.)
+class MatchData {
+ public:
+  MatchData() : data_(pcre2_match_data_create(1, nullptr)) {
+    if (!data_) throw std::bad_alloc();
+  }
+  ~MatchData() { pcre2_match_data_free(data_); }
+  MatchData(const MatchData&) = delete;
+  MatchData& operator=(const MatchData&) = delete;
+  pcre2_match_data* get() const { return data_; }
 
-// Only the whole match's offsets are read, so one pair serves every pattern.
-pcre2_match_data* thread_match_data() {
-  thread_local std::unique_ptr<pcre2_match_data, MatchDataFree> data(
-      pcre2_match_data_create(1, nullptr));
-  if (!data) throw std::bad_alloc();
-  return data.get();
-}
-
-// A JIT stack per thread, larger than the default 32 KiB so that a pattern
-// run over a whole file does not give up on a long stretch of text.
-pcre2_jit_stack* thread_jit_stack(void*) {
-  thread_local std::unique_ptr<pcre2_jit_stack, JitStackFree> stack(
-      pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr));
-  return stack.get();
-}
+ private:
+  pcre2_match_data* data_;
+};
 
 std::string error_text(int code) {
   PCRE2_UCHAR buffer[256];
@@ -99,27 +92,64 @@ bool buffer_search_safe(std::string_view re) {
   return true;
 }
 
+// The byte of `needle` least likely to occur in Japanese and ASCII text, so
+// memchr stops rarely in vain: the lead bytes of kana and common kanji
+// (E3–E9), the kana's second bytes (81–83), spaces and lower-case letters are
+// everywhere; other continuation bytes, digits and capitals much less so.
+int byte_rank(unsigned char b) {
+  if (b >= 0xE3 && b <= 0xE9) return 0;
+  if (b >= 0x81 && b <= 0x83) return 1;
+  if (b == ' ' || (b >= 'a' && b <= 'z')) return 2;
+  if (b < 0x80) return 3;
+  return 4;
+}
+
+std::size_t rare_byte(std::string_view needle) {
+  std::size_t best = needle.size() - 1;
+  for (std::size_t i = needle.size(); i-- > 0;) {
+    if (byte_rank(static_cast<unsigned char>(needle[i])) >
+        byte_rank(static_cast<unsigned char>(needle[best])))
+      best = i;
+  }
+  return best;
+}
+
+std::size_t find_literal(std::string_view text, std::size_t from, std::string_view needle,
+                         std::size_t rare) {
+  if (text.size() < from + needle.size()) return std::string_view::npos;
+  const char* const base = text.data();
+  const char* p = base + from + rare;
+  const char* const last = base + text.size() - (needle.size() - rare - 1);
+  const char c = needle[rare];
+  while (p < last) {
+    const void* hit = std::memchr(p, c, static_cast<std::size_t>(last - p));
+    if (!hit) return std::string_view::npos;
+    const char* start = static_cast<const char*>(hit) - rare;
+    if (std::memcmp(start, needle.data(), needle.size()) == 0)
+      return static_cast<std::size_t>(start - base);
+    p = static_cast<const char*>(hit) + 1;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 struct GrepPattern::Impl {
   pcre2_code* code = nullptr;
-  pcre2_match_context* context = nullptr;
-  // Case-sensitive literal text, found without the regular-expression engine.
+  // Case-sensitive literal text, found without the regular-expression engine
+  // by looking for one of its bytes with memchr and comparing around it.
   std::string literal;
-  std::optional<std::boyer_moore_horspool_searcher<std::string::const_iterator>> searcher;
+  std::size_t rare = 0;  // index of the byte memchr looks for
   bool buffer_ok = true;
 
-  ~Impl() {
-    pcre2_match_context_free(context);
-    pcre2_code_free(code);
-  }
+  ~Impl() { pcre2_code_free(code); }
 
   // The first match in `subject` at or after `start`: its offsets, or nothing.
-  bool match(std::string_view subject, std::size_t start, std::uint32_t options, std::size_t& begin,
-             std::size_t& end) const {
-    pcre2_match_data* data = thread_match_data();
+  bool match(const MatchData& md, std::string_view subject, std::size_t start,
+             std::uint32_t options, std::size_t& begin, std::size_t& end) const {
+    pcre2_match_data* data = md.get();
     const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
-                               start, options | PCRE2_NO_UTF_CHECK, data, context);
+                               start, options | PCRE2_NO_UTF_CHECK, data, nullptr);
     if (rc == PCRE2_ERROR_NOMATCH) return false;
     if (rc < 0) throw std::runtime_error(error_text(rc));
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
@@ -149,14 +179,10 @@ GrepPattern::GrepPattern(std::string_view pattern, bool regex, bool match_case)
   if (!impl_->code) throw PatternError(error_text(error));
   // Without JIT (a platform that lacks it, or a pattern it refuses) the
   // interpreter matches the same way, only slower.
-  if (pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE) == 0) {
-    impl_->context = pcre2_match_context_create(nullptr);
-    if (!impl_->context) throw std::bad_alloc();
-    pcre2_jit_stack_assign(impl_->context, thread_jit_stack, nullptr);
-  }
-  if (!regex && match_case) {
+  pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE);
+  if (!regex && match_case && !pattern.empty()) {
     impl_->literal.assign(pattern);
-    impl_->searcher.emplace(impl_->literal.cbegin(), impl_->literal.cend());
+    impl_->rare = rare_byte(impl_->literal);
   }
   impl_->buffer_ok = !regex || buffer_search_safe(pattern);
 }
@@ -165,6 +191,7 @@ GrepPattern::~GrepPattern() = default;
 
 GrepCols GrepPattern::match_line(std::string_view line) const {
   GrepCols cols;
+  const MatchData md;
   // UTF-16 offsets by one walk over the line, as matches come left to right.
   std::size_t walked = 0;
   std::int64_t units = 0;
@@ -179,11 +206,11 @@ GrepCols GrepPattern::match_line(std::string_view line) const {
   while (pos <= line.size() && cols.size() < MAX_COLS) {
     std::size_t begin = 0;
     std::size_t end = 0;
-    if (!impl_->match(line, pos, 0, begin, end)) break;
+    if (!impl_->match(md, line, pos, 0, begin, end)) break;
     if (end == begin) {
       // An empty match does not count: look for a non-empty one at the same
       // place, else move on by one character.
-      if (impl_->match(line, begin, PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED, begin, end) &&
+      if (impl_->match(md, line, begin, PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED, begin, end) &&
           end > begin) {
       } else {
         pos = begin + 1;
@@ -203,14 +230,19 @@ std::size_t GrepPattern::next_candidate_line(std::string_view text, std::size_t 
   if (from >= text.size()) return std::string_view::npos;
   if (!impl_->buffer_ok) return from;
   std::size_t at = 0;
-  if (impl_->searcher) {
-    const auto it =
-        std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), *impl_->searcher);
-    if (it == text.end()) return std::string_view::npos;
-    at = static_cast<std::size_t>(it - text.begin());
+  if (!impl_->literal.empty()) {
+    at = find_literal(text, from, impl_->literal, impl_->rare);
+    if (at == std::string_view::npos) return at;
   } else {
     std::size_t end = 0;
-    if (!impl_->match(text, from, PCRE2_NOTEMPTY, at, end)) return std::string_view::npos;
+    try {
+      if (!impl_->match(MatchData(), text, from, PCRE2_NOTEMPTY, at, end))
+        return std::string_view::npos;
+    } catch (const std::runtime_error&) {
+      // A limit of the engine met on the long subject: fall back to trying
+      // every line, where each subject is short.
+      return from;
+    }
   }
   // A match may begin at a line end; it then belongs to the line that ends
   // there, the LF of a CR LF included.

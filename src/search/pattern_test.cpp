@@ -203,23 +203,32 @@ TEST(GrepPattern, CandidateLinesOfLiteralText) {
   struct Case {
     const char* pattern;
     bool match_case;
-    std::vector<std::size_t> starts;  // every candidate, from the start on
+    std::string text;
+    std::vector<std::size_t> starts;  // every matching line's start, in order
   };
   const Case cases[] = {
-      {"two", true, {4}},  {"two", false, {4, 19}}, {"Two", true, {19}},
-      {"e\nt", true, {}},  // spans a line end: found in the buffer, but matches no line
-      {"four", false, {}},
+      {"two", true, text, {4}},
+      {"two", false, text, {4, 19}},
+      {"Two", true, text, {19}},
+      {"e\nt", true, text, {}},  // found across a line end, but no line holds it
+      {"four", false, text, {}},
+      {"見積X", true, "a\nb見積X", {2}},  // at the very end, no line end after it
+      {"見積X", true, "見積X\n見積", {0}},
+      {"X見", true, "X見\nX\n見X見", {0, 7}},
+      {"ab", true, "a", {}},
+      {"a", true, "", {}},
   };
   for (const auto& c : cases) {
     const GrepPattern p(c.pattern, false, c.match_case);
     std::vector<std::size_t> starts;
-    for (std::size_t at = p.next_candidate_line(text, 0); at != std::string_view::npos;) {
-      if (!p.match_line(split_lines(text.substr(at))[0]).empty()) starts.push_back(at);
-      const std::size_t brk = text.find_first_of("\r\n", at);
+    for (std::size_t at = p.next_candidate_line(c.text, 0); at != std::string_view::npos;) {
+      if (!p.match_line(split_lines(std::string_view(c.text).substr(at))[0]).empty())
+        starts.push_back(at);
+      const std::size_t brk = c.text.find_first_of("\r\n", at);
       if (brk == std::string::npos) break;
-      at = p.next_candidate_line(text, brk + (text.compare(brk, 2, "\r\n") == 0 ? 2 : 1));
+      at = p.next_candidate_line(c.text, brk + (c.text.compare(brk, 2, "\r\n") == 0 ? 2 : 1));
     }
-    EXPECT_EQ(starts, c.starts) << c.pattern;
+    EXPECT_EQ(starts, c.starts) << c.pattern << " in " << testing::PrintToString(c.text);
   }
 }
 

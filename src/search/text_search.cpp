@@ -3,22 +3,44 @@
 #include "search/text_search.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace zelmo {
 namespace {
 
-// Line ends in text[begin, end): LF, CR LF and lone CR each count once.
+inline std::uint64_t load8(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// High bit set in each byte of `w` that equals `c`, and only there.
+inline std::uint64_t bytes_equal(std::uint64_t w, unsigned char c) {
+  const std::uint64_t t = w ^ (0x0101010101010101ULL * c);
+  return ~(((t & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | t | 0x7F7F7F7F7F7F7F7FULL);
+}
+
+// Line ends in text[begin, end): LF, CR LF and lone CR each count once. This
+// runs over every byte between candidate lines, so eight bytes at a time.
 std::int64_t count_breaks(std::string_view text, std::size_t begin, std::size_t end, bool has_cr) {
   const char* p = text.data();
-  if (!has_cr) return std::count(p + begin, p + end, '\n');
   std::int64_t n = 0;
-  for (std::size_t i = begin; i < end; ++i) {
-    if (p[i] == '\n') {
-      ++n;
-    } else if (p[i] == '\r' && (i + 1 >= text.size() || p[i + 1] != '\n')) {
-      ++n;
-    }
+  std::size_t i = begin;
+  if (!has_cr) {
+    for (; i + 8 <= end; i += 8) n += std::popcount(bytes_equal(load8(p + i), '\n'));
+    return n + std::count(p + i, p + end, '\n');
+  }
+  // Every LF and every CR counts, but a CR right before an LF does not.
+  for (; i + 9 <= text.size() && i + 8 <= end; i += 8) {
+    const std::uint64_t cr = bytes_equal(load8(p + i), '\r');
+    n += std::popcount(bytes_equal(load8(p + i), '\n')) + std::popcount(cr) -
+         std::popcount(cr & bytes_equal(load8(p + i + 1), '\n'));
+  }
+  for (; i < end; ++i) {
+    const bool lone_cr = p[i] == '\r' && (i + 1 >= text.size() || p[i + 1] != '\n');
+    if (p[i] == '\n' || lone_cr) ++n;
   }
   return n;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/text.h"
+#include "search/utf8_valid.h"
 
 namespace zelmo {
 namespace {
@@ -16,49 +17,6 @@ inline std::uint64_t load8(const unsigned char* p) {
   std::uint64_t w;
   std::memcpy(&w, p, sizeof w);
   return w;
-}
-
-// Length of the leading run of ASCII bytes, eight at a time.
-std::size_t ascii_prefix(const unsigned char* p, std::size_t n) {
-  std::size_t i = 0;
-  while (i + 8 <= n && (load8(p + i) & HIGH_BITS) == 0) i += 8;
-  while (i < n && p[i] < 0x80) ++i;
-  return i;
-}
-
-// Well-formed UTF-8: no overlongs, no surrogates, nothing above U+10FFFF.
-bool valid_utf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
-  std::size_t i = 0;
-  while (i < n) {
-    i += ascii_prefix(p + i, n - i);
-    if (i >= n) break;
-    const unsigned char b = p[i];
-    if (b < 0xC2) return false;
-    if (b < 0xE0) {
-      if (i + 1 >= n || (p[i + 1] & 0xC0) != 0x80) return false;
-      i += 2;
-    } else if (b < 0xF0) {
-      if (i + 2 >= n) return false;
-      const unsigned char b1 = p[i + 1];
-      if ((b1 & 0xC0) != 0x80 || (p[i + 2] & 0xC0) != 0x80) return false;
-      if (b == 0xE0 && b1 < 0xA0) return false;   // overlong
-      if (b == 0xED && b1 >= 0xA0) return false;  // surrogate
-      i += 3;
-    } else if (b < 0xF5) {
-      if (i + 3 >= n) return false;
-      const unsigned char b1 = p[i + 1];
-      if ((b1 & 0xC0) != 0x80 || (p[i + 2] & 0xC0) != 0x80 || (p[i + 3] & 0xC0) != 0x80)
-        return false;
-      if (b == 0xF0 && b1 < 0x90) return false;   // overlong
-      if (b == 0xF4 && b1 >= 0x90) return false;  // above U+10FFFF
-      i += 4;
-    } else {
-      return false;
-    }
-  }
-  return true;
 }
 
 void append_utf8(std::string& out, char32_t cp) {
@@ -134,11 +92,9 @@ bool text_like(std::string_view utf8) {
     if (i >= n) break;
     const unsigned char b = p[i];
     if ((b & 0xC0) != 0x80) ++chars;
-    if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F) {
-      ++bad;
-    } else if (b == 0xEF && i + 2 < n && p[i + 1] == 0xBF && p[i + 2] == 0xBD) {
-      ++bad;
-    }
+    const bool control = (b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F;
+    const bool replacement = b == 0xEF && i + 2 < n && p[i + 1] == 0xBF && p[i + 2] == 0xBD;
+    if (control || replacement) ++bad;
     ++i;
   }
   return bad * 100 < chars || n == 0;
@@ -174,7 +130,7 @@ std::optional<std::string> sniff_text(std::string_view bytes) {
     }
   }
   if (looks_binary(head)) return std::nullopt;
-  if (valid_utf8(bytes)) return std::string(bytes);
+  if (utf8_valid(bytes)) return std::string(bytes);
   std::string text = decode_cp932(bytes);
   if (text_like(text)) return text;
   return std::nullopt;

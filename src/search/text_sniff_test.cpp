@@ -111,6 +111,27 @@ TEST(SniffText, BigEndianFirstWhenZerosAreMostlyAtEvenOffsets) {
   EXPECT_EQ(sniff_text(le), "AB\n");
 }
 
+TEST(SniffText, OnlyWellFormedUtf8IsTakenAsIt) {
+  // Each of these is read as code page 932 instead (and so changes).
+  const std::string tail = repeat("plain text ", 30);
+  for (const std::string bad : {"\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC0\xAF",
+                                "\xE3\x81", "\xE3\x81\x41", "\xF0\x9F\x98"}) {
+    for (const std::string& bytes : {bad + tail, tail + bad}) {
+      const auto text = sniff_text(bytes);
+      ASSERT_TRUE(text.has_value()) << testing::PrintToString(bad);
+      EXPECT_EQ(*text, decode_cp932(bytes)) << testing::PrintToString(bad);
+      EXPECT_NE(*text, bytes) << testing::PrintToString(bad);
+    }
+  }
+  for (const std::string good :
+       {"\xE0\xA0\x80", "\xED\x9F\xBF", "\xF4\x8F\xBF\xBF", "\xC2\x80", "\xEF\xBF\xBF"}) {
+    std::string bytes = good;
+    bytes += tail;
+    bytes += good;
+    EXPECT_EQ(sniff_text(bytes), bytes) << testing::PrintToString(good);
+  }
+}
+
 TEST(DecodeCp932, WindowsTableWithReplacementForUndefinedBytes) {
   struct Case {
     const char* name;
