@@ -366,12 +366,12 @@ TEST(WorkbookCells, UnreadablePackagesThrowWithADescription) {
   Parts bad_index = parts;
   bad_index.back().second = worksheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>");
   Parts missing_sheet(parts.begin(), parts.end() - 1);
-  // A sheet stored without compression, then one byte of it changed: the
-  // checksum no longer matches.
+  // A sheet stored without compression, then one byte of it changed so that
+  // the XML stays well-formed: only the checksum tells.
   std::string bad_crc = zip_parts(parts, true);
-  const std::size_t at = bad_crc.find("<sheetData>");
+  const std::size_t at = bad_crc.find("<dimension ref=\"A1\"/>");
   ASSERT_NE(at, std::string::npos);
-  bad_crc[at + 1] = 'S';
+  bad_crc[at + 17] = '9';
 
   struct Case {
     const char* what;

@@ -22,8 +22,8 @@ std::string zip_error_text(zip_error_t* error) {
 
 struct ZipFileCloser {
   void operator()(zip_file_t* file) const {
-    // Closing a part that was read only for reading reports the checksum,
-    // which the full read has already checked; an error here changes nothing.
+    // Only a part left before its end closes here: its checksum cannot be
+    // known, and nothing was written, so the result changes nothing.
     if (file != nullptr) zip_fclose(file);
   }
 };
@@ -80,7 +80,16 @@ void BookZip::stream(const std::string& part, const Chunk& on_chunk) const {
   for (;;) {
     const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
     if (got < 0) throw std::runtime_error(part + ": " + zip_file_strerror(file.get()));
-    if (got == 0) return;
+    if (got == 0) {
+      // Read to its end: closing reports a checksum that does not match.
+      const int closed = zip_fclose(file.release());
+      if (closed != 0) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, closed);
+        throw std::runtime_error(part + ": " + zip_error_text(&error));
+      }
+      return;
+    }
     if (!on_chunk(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return;
   }
 }
