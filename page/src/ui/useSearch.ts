@@ -85,6 +85,12 @@ export function useSearch(nav: Pick<Navigation, 'openInNewTab' | 'revealIn'>) {
       );
   };
 
+  // Picking a folder in the navigation pane while the panel is open makes it the place to search.
+  useEffect(() => {
+    const k = phaseRef.current.kind;
+    if (open && current && k !== 'estimating' && k !== 'running') setForm((f) => ({ ...f, folder: current }));
+  }, [current]);
+
   const close = () => {
     setOpen(false);
     if (phaseRef.current.kind === 'confirm') setPhase({ kind: 'idle' });
@@ -113,12 +119,9 @@ export function useSearch(nav: Pick<Navigation, 'openInNewTab' | 'revealIn'>) {
   const start = async () => {
     if (busy) return;
     const f = { ...form, folder: form.folder.trim() };
+    // Worded as the program words it, which would refuse the search after counting the files.
     if (f.text === '') {
-      setPhase({ kind: 'failed', message: '探す文字を入力してください' });
-      return;
-    }
-    if (!f.folder) {
-      setPhase({ kind: 'failed', message: '探す場所のフォルダを入力してください' });
+      setPhase({ kind: 'failed', message: '探す文字が空です' });
       return;
     }
     const id = ++run.current;
