@@ -182,7 +182,8 @@ export function SearchResults(p: SearchResultsProps) {
       }
       onKeyDown={onKeyDown}
       onFocus={(e) => {
-        if (e.target === e.currentTarget && focus < 0) moveTo(nextHitRow(rows, -1, 1));
+        // A click focuses the list after its row was taken; only a focus by key lands on the first hit.
+        if (e.target === e.currentTarget) setFocus((f) => (f < 0 ? nextHitRow(rows, -1, 1) : f));
       }}
       onScroll={(e) => {
         const el = e.currentTarget as HTMLDivElement;
