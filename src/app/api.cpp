@@ -8,6 +8,7 @@
 #include "app/methods/files.h"
 #include "app/methods/open.h"
 #include "app/methods/recent.h"
+#include "app/methods/search.h"
 #include "app/methods/settings.h"
 #include "common/ui_queue.h"
 
@@ -37,6 +38,7 @@ void Api::register_methods(Bridge& bridge) {
   register_recent_methods(bridge, ctx_);
   register_file_methods(bridge, ctx_, pending_);
   register_open_methods(bridge, ctx_);
+  register_search_methods(bridge, ctx_);
   register_clipboard_methods(bridge, ctx_, [this](std::function<json()> fn) {
     return _on_ui(std::move(fn), "クリップボード");
   });

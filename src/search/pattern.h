@@ -44,7 +44,8 @@ class GrepPattern {
   // offsets. Empty when the line does not match.
   GrepCols match_line(std::string_view line) const;
 
-  // Where in `text` (valid UTF-8, lines separated by LF) the first line that
+  // Where in `text` (valid UTF-8, lines ending in LF, CR LF or a lone CR;
+  // `from` at a line's start) the first line that
   // can match begins at or after `from`; std::string_view::npos when no line
   // from there can match. Lets a reader skip whole stretches of lines
   // without matching them one by one; the line found must still be checked

@@ -45,4 +45,9 @@ class PdfDocument {
 // Throws std::runtime_error when the document cannot be opened.
 std::unique_ptr<PdfDocument> open_pdf(std::string_view bytes);
 
+// grep_pdf over a document already open: the same matches and the same
+// PDF_NO_TEXT failure.
+std::vector<PdfMatch> grep_pdf_pages(const PdfDocument& doc, const GrepPattern& pattern,
+                                     int max_pages = PDF_MAX_PAGES);
+
 }  // namespace zelmo
