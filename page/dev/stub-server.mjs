@@ -206,6 +206,7 @@ export async function startStub(opts = {}) {
 
   const favAnswer = (error = '') => ({ ok: error === '', error, favorites: settings.favorites.map((f) => ({ ...f })) });
 
+  let grepState = null;
   const methods = {
     get_settings: () => ({ ...settings, bar_label: config.barLabel, favorites: settings.favorites.map((f) => ({ ...f })) }),
     jslog: (msg) => {
@@ -333,6 +334,79 @@ export async function startStub(opts = {}) {
     },
     open_item: (path) => (/\.(exe|msi)$/i.test(path) ? launched(`explorer ${path}`) : /\.zip$/i.test(path) ? `開けませんでした（ShellExecute=31 / 関連付けられたアプリがありません）` : launched(`open ${path}`)),
     open_in_editor: (paths) => launched(`editor ${paths.join(' ')}`),
+    // Content search: a made-up search of the quotes folder that takes a few
+    // seconds, so the progress, 中止 and the result can all be seen.
+    grep_info: () => ({
+      exts: ['.txt', '.md', '.csv', '.log', '.ini', '.json', '.xml', '.html', '.xlsx', '.xlsm', '.pdf'],
+      image_exts: ['.png', '.jpg', '.jpeg'],
+      max: 2000,
+      editor: 'sakura.exe',
+    }),
+    grep_estimate: (folder, opts) =>
+      opts?.names
+        ? { ok: true, files: 0, seconds: 0, kinds: [] }
+        : {
+            ok: true,
+            files: 2480,
+            seconds: 42.6,
+            kinds: [
+              { kind: 'text', label: 'テキスト', n: 2400 },
+              { kind: 'book', label: 'Excel', n: 60 },
+              { kind: 'pdf', label: 'PDF', n: 20 },
+            ],
+          },
+    grep: async (folder, pattern, opts) => {
+      if (!pattern) return { ok: false, message: '探す文字が空です' };
+      grepState = { running: true, done: 0, total: 2480, t0: Date.now(), cancel: false };
+      for (let i = 0; i < 20 && !grepState.cancel; i++) {
+        await sleep(150);
+        grepState.done = Math.round(((i + 1) / 20) * 2480);
+      }
+      grepState.running = false;
+      const hits = [];
+      const rels = ['見積書_A社.txt', '2026年度/見積書_B社.xlsx', '議事録/定例会議.md', '資料/提案書.pdf', 'スキャン/名刺.png'];
+      for (let n = 0; n < 3000; n++) {
+        const rel = n < 4 ? rels[0] : rels[1 + (n % 4)] + (n > 12 ? `_${Math.floor(n / 8)}` : '');
+        const name = rel.split('/').pop();
+        const pre = n % 3 === 0 ? '    ' : '';
+        const text = `${pre}第${n + 1}四半期の${pattern}は前年比 12% 増、担当: 田中（𠮷田）`;
+        const at = pre.length + `第${n + 1}四半期の`.length;
+        const hit = { path: `${folder}/${rel}`, name, rel, line: 10 + n, cols: [[at, at + pattern.length]], text };
+        if (rel.endsWith('.xlsx')) Object.assign(hit, { sheet: '集計', cell: `集計!C${10 + n}` });
+        else if (rel.includes('.pdf')) Object.assign(hit, { page: 3, cell: 'p.3' });
+        else if (rel.includes('.png')) Object.assign(hit, { ocr: true, cell: `OCR ${n}` });
+        hits.push(hit);
+        if (hits.length >= 2000) break;
+      }
+      return {
+        ok: true,
+        folder,
+        hits: grepState.cancel ? hits.slice(0, 40) : hits,
+        files: grepState.done,
+        matched_files: 412,
+        skipped: ['古い資料/壊れた.xlsx（Excel として読めない: File is not a zip file）', 'スキャン/請求書.pdf（文字を持たない（スキャン））'],
+        truncated: !grepState.cancel,
+        cancelled: grepState.cancel,
+        exts: ['.txt'],
+        ocr_new: 0,
+        ms: Date.now() - grepState.t0,
+      };
+    },
+    grep_progress: () =>
+      grepState
+        ? {
+            running: grepState.running,
+            done: grepState.done,
+            total: grepState.total,
+            elapsed: Math.round((Date.now() - grepState.t0) / 100) / 10,
+            rest: Math.max(0, 3 - (Date.now() - grepState.t0) / 1000),
+          }
+        : { running: false },
+    grep_cancel: () => {
+      if (grepState) grepState.cancel = true;
+      return true;
+    },
+    grep_open: (hit, how) => launched(`grep_open ${how} ${hit?.path}:${hit?.line}`),
     open_pilmo: (folder) =>
       `ピルモが見つかりません。\n設定ファイルの [programs] の pilmo に、ピルモのプログラムかスクリプトの場所を書いてください。\n探した場所:\n/home/tanaka/tools/ピルモ/ピルモ\n/opt/Q08_ピルモ/pilmo_app`,
     run_tool: (index, paths, folder) => {

@@ -15,6 +15,7 @@ import { useDropZone } from './dropZone';
 import { useFavoriteActions } from './favoriteActions';
 import { FileList } from './FileList';
 import { Menu } from './Menu';
+import { SearchPanel } from './SearchPanel';
 import { useMenus } from './menus';
 import { Sidebar } from './Sidebar';
 import { Splitter } from './Splitter';
@@ -25,6 +26,7 @@ import { useFileOps } from './useFileOps';
 import { useLoading } from './useLoading';
 import { useNavigation } from './useNavigation';
 import { useOpening } from './useOpening';
+import { useSearch } from './useSearch';
 import { useSettings } from './useSettings';
 import { useShortcuts } from './useShortcuts';
 import { useTransfers } from './useTransfers';
@@ -60,8 +62,9 @@ function Window() {
   const fav = useFavoriteActions();
   const opening = useOpening(nav);
   const ops = useFileOps(loading, nav, drops.transfers);
-  const menus = useMenus(nav, settingsActions, fav, ops, opening);
-  useShortcuts(nav, opening, ops);
+  const search = useSearch(nav);
+  const menus = useMenus(nav, settingsActions, fav, ops, opening, search.show);
+  useShortcuts(nav, opening, ops, search);
   useDropZone(drops.here, (t) => (drops.dropTarget.current = t));
 
   const loadingTab = (id: number) => state.listings[id]?.listing.kind === 'loading';
@@ -95,6 +98,8 @@ function Window() {
           onAddressLeave={() => refs.list.current?.focus()}
           onAddFavorite={menus.favoriteButton}
           onMore={menus.onMore}
+          onSearch={search.show}
+          searching={search.open}
           commands={ops.commandState}
           onCommand={ops.runCommand}
         />
@@ -127,24 +132,27 @@ function Window() {
               </button>
             </div>
           )}
-          <FileList
-            folderKey={`${tab?.id ?? 0}:${path}`}
-            listing={listing}
-            reveal={reveal && samePath(reveal.path, path) ? reveal.req : null}
-            cut={ops.cutHere}
-            dirSizes={ops.sizesHere}
-            renaming={renaming && samePath(renaming.folder, path) ? renaming.name : null}
-            onRenameEnd={ops.finishRename}
-            sort={prefs.sort}
-            listRef={refs.list}
-            onSort={(key) => dispatch({ type: 'sortBy', key })}
-            onOpen={opening.openItem}
-            onRetry={nav.refresh}
-            onMenu={menus.onListMenu}
-            onSelection={(selection) => dispatch({ type: 'selection', selection })}
-            onDragOut={opening.dragOut}
-            quiet={menu !== null}
-          />
+          <div class="list-under" inert={search.open}>
+            <FileList
+              folderKey={`${tab?.id ?? 0}:${path}`}
+              listing={listing}
+              reveal={reveal && samePath(reveal.path, path) ? reveal.req : null}
+              cut={ops.cutHere}
+              dirSizes={ops.sizesHere}
+              renaming={renaming && samePath(renaming.folder, path) ? renaming.name : null}
+              onRenameEnd={ops.finishRename}
+              sort={prefs.sort}
+              listRef={refs.list}
+              onSort={(key) => dispatch({ type: 'sortBy', key })}
+              onOpen={opening.openItem}
+              onRetry={nav.refresh}
+              onMenu={menus.onListMenu}
+              onSelection={(selection) => dispatch({ type: 'selection', selection })}
+              onDragOut={opening.dragOut}
+              quiet={menu !== null}
+            />
+          </div>
+          {search.open && <SearchPanel search={search} />}
         </div>
       </div>
       <StatusBar

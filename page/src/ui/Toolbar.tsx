@@ -18,6 +18,7 @@ import {
   IconRename,
   IconTrash,
   IconSize,
+  IconSearch,
 } from './icons';
 
 export type ListCommand = 'newFolder' | 'cut' | 'copy' | 'paste' | 'rename' | 'delete' | 'size';
@@ -172,6 +173,9 @@ export interface ToolbarProps {
   onAddressLeave: () => void;
   onAddFavorite: () => void;
   onMore: (el: HTMLElement) => void;
+  onSearch: () => void;
+  /** The search panel is open. */
+  searching: boolean;
   commands: CommandState;
   onCommand: (c: ListCommand) => void;
 }
@@ -280,6 +284,14 @@ export function Toolbar(p: ToolbarProps) {
           onClick={() => p.onCommand('size')}
         />
       </div>
+      <ToolButton
+        icon={<IconSearch />}
+        label="検索"
+        tip="このフォルダの中を検索 (Ctrl+Shift+F)"
+        showLabel={true}
+        pressed={p.searching}
+        onClick={p.onSearch}
+      />
       <ToolButton
         icon={<IconStar filled={p.isFavorite} />}
         label={p.isFavorite ? 'お気に入りに登録済み' : 'お気に入りに追加'}

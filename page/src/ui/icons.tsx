@@ -94,6 +94,12 @@ export const IconSearchFolder = (p: P) => (
     <path d="M2 4.5h4l1.2 1.3H14v6.7H2z" />
   </Stroke>
 );
+export const IconSearch = (p: P) => (
+  <Stroke {...p}>
+    <circle cx="7" cy="7" r="4.25" />
+    <path d="m10.2 10.2 3.3 3.3" />
+  </Stroke>
+);
 export const IconCopy = (p: P) => (
   <Stroke {...p}>
     <rect x="5.5" y="5.5" width="7.5" height="7.5" rx="1" />

@@ -22,6 +22,7 @@ import {
   IconPlus,
   IconRefresh,
   IconRename,
+  IconSearch,
   IconSettings,
   IconSize,
   IconStar,
@@ -42,6 +43,7 @@ export function useMenus(
   fav: FavoriteActions,
   ops: FileOps,
   opening: Pick<Opening, 'launcher' | 'launchActions' | 'entriesFor'>,
+  openSearch: () => void,
 ) {
   const { state, dispatch, get, refs, say } = useWindow();
   const { tabs, selection, settings, showHidden } = state;
@@ -228,6 +230,7 @@ export function useMenus(
         el,
         [
           { label: '新しいタブ', icon: <IconPlus />, shortcut: 'Ctrl+T', action: newTab },
+          { label: '検索…', icon: <IconSearch />, shortcut: 'Ctrl+Shift+F', action: openSearch },
           { label: '隠しファイルを表示', icon: <IconEye />, checked: showHidden, action: settingsActions.toggleHidden },
           { separator: true },
           ...folderItems(entriesFor(selection.items), launchActions(selection.items), true),

@@ -2,7 +2,8 @@
 // browser's own context menu is kept away and the side buttons move through
 // the history. Copy, cut, paste, delete, rename and the editor key act on
 // the rows only while the list (or nothing) has the focus, so the address
-// bar keeps its own.
+// bar keeps its own. Ctrl+Shift+F opens the search panel and Esc closes it;
+// while it covers the list, the rows' keys do nothing.
 
 import { useEffect, useRef } from 'preact/hooks';
 import { isTextField } from '../lib/dom';
@@ -12,9 +13,15 @@ import { focusSidebar } from './Sidebar';
 import type { FileOps } from './useFileOps';
 import type { Navigation } from './useNavigation';
 import type { Opening } from './useOpening';
+import type { Search } from './useSearch';
 import { useWindow } from './windowContext';
 
-export function useShortcuts(nav: Navigation, opening: Pick<Opening, 'launchActions'>, ops: FileOps) {
+export function useShortcuts(
+  nav: Navigation,
+  opening: Pick<Opening, 'launchActions'>,
+  ops: FileOps,
+  search: Pick<Search, 'open' | 'show' | 'close'>,
+) {
   const { state, dispatch, refs } = useWindow();
   const { address, sidebar: sidebarRef, toolbar: toolbarRef, list: listRef } = refs;
   // The mouse listener below keeps the first one; historyMove stays the same for the life of the window.
@@ -46,9 +53,12 @@ export function useShortcuts(nav: Navigation, opening: Pick<Opening, 'launchActi
     }
     const ctrl = e.ctrlKey || e.metaKey;
     const inText = isTextField(e.target);
-    const inList = !!listRef.current?.contains(e.target as Node) || e.target === document.body;
+    // Under the search panel the rows are out of reach: their keys must not act on them.
+    const inList = !search.open && (!!listRef.current?.contains(e.target as Node) || e.target === document.body);
     let handled = true;
-    if (ctrl && e.shiftKey && !e.altKey && e.code === 'KeyN') void ops.newFolder();
+    if (ctrl && e.shiftKey && !e.altKey && e.code === 'KeyF') search.show();
+    else if (search.open && e.key === 'Escape') search.close();
+    else if (!search.open && ctrl && e.shiftKey && !e.altKey && e.code === 'KeyN') void ops.newFolder();
     else if (inList && ctrl && e.shiftKey && !e.altKey && e.code === 'KeyE')
       opening.launchActions(state.selection.items).editor();
     else if (inList && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyC') ops.toClipboard('copy');
@@ -78,7 +88,7 @@ export function useShortcuts(nav: Navigation, opening: Pick<Opening, 'launchActi
     else if (e.key === 'F6') {
       const at = currentRegion();
       focusRegion(((at < 0 ? (e.shiftKey ? 0 : 2) : at) + (e.shiftKey ? 2 : 1)) % 3);
-    } else if (e.key === 'Backspace' && !inText && !ctrl && !e.altKey) nav.goUp();
+    } else if (e.key === 'Backspace' && !inText && !search.open && !ctrl && !e.altKey) nav.goUp();
     else if (e.key === 'Escape' && !inText) {
       // nothing open to close; keep the key from doing anything surprising
     } else handled = false;
