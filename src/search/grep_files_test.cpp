@@ -18,10 +18,11 @@ using List = std::vector<std::string>;
 using testing::TempDir;
 using testing::write_bytes;
 
-// A relative path written with "/" in the platform's own form.
+// A relative path written with "/" in the platform's own form; a final "/"
+// is the test's own mark of a folder and stays.
 std::string native(std::string rel) {
-  for (char& c : rel)
-    if (c == '/') c = static_cast<char>(fs::path::preferred_separator);
+  for (std::size_t i = 0; i + 1 < rel.size(); ++i)
+    if (rel[i] == '/') rel[i] = static_cast<char>(fs::path::preferred_separator);
   return rel;
 }
 

@@ -111,7 +111,7 @@ class GrepKindsTest : public ::testing::Test {
 };
 
 TEST_F(GrepKindsTest, WorkbookCellsBecomeHitsWithSheetAndCell) {
-  write_book(root() / "売上.xlsx", "売上",
+  write_book(root() / path_from_utf8("売上.xlsx"), "売上",
              {{"A1", "見積"}, {"AB5", "今月の見積書"}, {"C7", "なし"}});
   write_book(root() / "b.xlsm", "Sheet!1", {{"B3", "見積"}});
   const json r = search("見積");
