@@ -1,7 +1,9 @@
 // Content-search speed against ripgrep on the same files, in one run: literal
 // text, caseless literal text and a regular expression, over UTF-8/UTF-16
-// files and over Shift_JIS files (rg -E sjis). Zelmo's side is the text reader
-// (read the file, detect and decode, search it), with the time of each stage.
+// files and over Shift_JIS files (rg -E sjis). Zelmo's side twice: the real
+// bridge call `grep` (what the page waits for: listing, reading, decoding,
+// searching, the answer's JSON) and the text reader alone (read the file,
+// detect and decode, search it), with the time of each stage.
 // Run by hand: bench_grep [corpus folder] (default /tmp/zelmo_grep_corpus).
 // Single-threaded, like rg -j1.
 
@@ -16,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "app/methods/search.h"
+#include "common/app_context.h"
 #include "common/file_io.h"
 #include "grep_corpus.h"
 #include "search/pattern.h"
@@ -136,6 +140,29 @@ Timing best_of(int who, F&& f) {
   return best;
 }
 
+// The bridge with the search methods, in a program folder of its own whose
+// settings allow the most hits and name the corpus's extensions.
+struct BridgeSide {
+  explicit BridgeSide(const fs::path& here) : ctx(here) {
+    fs::create_directories(here);
+    zelmo::write_file_atomic(here / "zelmo_app.ini",
+                             "[settings]\ngrep_max = 20000\ngrep_max_mb = 100\n");
+    zelmo::register_search_methods(bridge, ctx);
+  }
+  // Answers the number of hits; the search must succeed.
+  std::size_t grep(const fs::path& folder, const char* pattern, bool regex, bool match_case) {
+    const zelmo::json opts = {{"case", match_case}, {"regex", regex}};
+    const auto out = bridge.call("grep", zelmo::json::array({folder.string(), pattern, opts}));
+    if (out.kind != zelmo::CallOutcome::Kind::ok || !out.value.value("ok", false)) {
+      std::fprintf(stderr, "grep failed: %s %s\n", out.error.c_str(), out.value.dump().c_str());
+      std::exit(1);
+    }
+    return out.value["hits"].size();
+  }
+  zelmo::AppContext ctx;
+  zelmo::Bridge bridge;
+};
+
 struct Case {
   const char* name;
   const char* subset;
@@ -168,6 +195,7 @@ int main(int argc, char** argv) {
       {"caseless literal", "sjis", CASELESS, false, false, "-E sjis -i -F " + q + CASELESS + q},
       {"regex", "sjis", REGEX, true, true, "-E sjis " + q + REGEX + q},
   };
+  BridgeSide side(fs::temp_directory_path() / "zelmo_grep_bench_app");
   std::printf("%-17s %-5s %-12s %6s %7s %8s %8s %6s %8s %8s %6s\n", "case", "files", "zelmo side",
               "hits", "rg hits", "cpu s", "rg cpu s", "ratio", "wall s", "rg wall", "ratio");
   for (const auto& c : cases) {
@@ -179,8 +207,14 @@ int main(int argc, char** argv) {
       st = Stages{};
       hits = zelmo_reader(folder, pattern, st);
     });
+    std::size_t bridge_hits = 0;
+    const Timing b = best_of(
+        RUSAGE_SELF, [&] { bridge_hits = side.grep(folder, c.pattern, c.regex, c.match_case); });
     std::size_t rg_hits = 0;
     const Timing r = best_of(RUSAGE_CHILDREN, [&] { rg_hits = run_rg(c.rg_args, folder); });
+    std::printf("%-17s %-5s %-12s %6zu %7zu %8.3f %8.3f %5.2fx %8.3f %8.3f %5.2fx\n", c.name,
+                c.subset, "bridge grep", bridge_hits, rg_hits, b.cpu, r.cpu, b.cpu / r.cpu, b.wall,
+                r.wall, b.wall / r.wall);
     std::printf("%-17s %-5s %-12s %6zu %7zu %8.3f %8.3f %5.2fx %8.3f %8.3f %5.2fx\n", c.name,
                 c.subset, "reader only", hits, rg_hits, z.cpu, r.cpu, z.cpu / r.cpu, z.wall, r.wall,
                 z.wall / r.wall);

@@ -54,6 +54,30 @@ std::optional<std::string> read_file(const fs::path& path) {
     fail(errno, path);
   }
   std::string out;
+  // A regular file is read straight into a string of its size; whatever the
+  // size says, reading goes on to the end of the file, so a file that grew
+  // meanwhile is read whole.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    out.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < out.size()) {
+      const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int err = errno;
+        (void)::close(fd);
+        fail(err, path);
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    if (got < out.size()) {  // the file shrank: its end is reached
+      out.resize(got);
+      (void)::close(fd);
+      return out;
+    }
+  }
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);

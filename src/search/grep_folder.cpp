@@ -215,8 +215,7 @@ class ContentSearch {
   }
 
   void read_text(const GrepEntry& f) {
-    const std::string bytes = read_whole(f.path);
-    const std::optional<std::string> text = sniff_text(bytes);
+    const std::optional<std::string> text = sniff_text(read_whole(f.path));
     if (!text) {
       skip(f, "（テキストとして読めない）");
       return;

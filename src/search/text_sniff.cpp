@@ -136,4 +136,16 @@ std::optional<std::string> sniff_text(std::string_view bytes) {
   return std::nullopt;
 }
 
+std::optional<std::string> sniff_text(std::string&& bytes) {
+  // The common case, UTF-8 without a mark, keeps the buffer it came in. A
+  // zero byte in the head may be UTF-16, and a mark needs decoding: those
+  // take the general way.
+  const std::string_view head = std::string_view(bytes).substr(0, SNIFF_HEAD);
+  const bool plain = !bytes.starts_with("\xEF\xBB\xBF") && !bytes.starts_with("\xFF\xFE") &&
+                     !bytes.starts_with("\xFE\xFF") &&
+                     std::memchr(head.data(), 0, head.size()) == nullptr && !looks_binary(head);
+  if (plain && utf8_valid(bytes)) return std::move(bytes);
+  return sniff_text(std::string_view(bytes));
+}
+
 }  // namespace zelmo

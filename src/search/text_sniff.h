@@ -28,6 +28,9 @@ bool looks_binary(std::string_view head);
 // always valid UTF-8 (undecodable input became U+FFFD), keeps its line ends
 // and any U+FEFF after a byte order mark.
 std::optional<std::string> sniff_text(std::string_view bytes);
+// The same for bytes the caller gives up: UTF-8 input comes back without a
+// copy.
+std::optional<std::string> sniff_text(std::string&& bytes);
 
 // Code page 932 decoded leniently: every byte or byte pair the code page does
 // not define becomes U+FFFD and decoding goes on. Platform part (ICU on

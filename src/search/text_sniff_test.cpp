@@ -99,7 +99,11 @@ TEST(SniffText, DecidesTextAndDecodes) {
       {"Shift_JIS with too many undefined bytes", repeat("\x80", 5) + repeat("a", 95),
        std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(sniff_text(c.bytes), c.want) << c.name;
+  for (const auto& c : cases) {
+    EXPECT_EQ(sniff_text(c.bytes), c.want) << c.name;
+    // Bytes handed over whole come to the same answer.
+    EXPECT_EQ(sniff_text(std::string(c.bytes)), c.want) << c.name << " (moved)";
+  }
 }
 
 TEST(SniffText, BigEndianFirstWhenZerosAreMostlyAtEvenOffsets) {
