@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "search/pattern.h"
 #include "search/workbook_cells.h"
 
 namespace zelmo {
@@ -347,6 +348,51 @@ TEST(WorkbookCells, StopsWhenTheVisitAnswersFalse) {
     });
     EXPECT_EQ(seen.size(), limit);
   }
+}
+
+// The search over the cells: positions in UTF-16 units of the one-line cell
+// text, a shared string matched in every cell that shows it, values found by
+// their text and formulas never by theirs, and the stop at the hit limit.
+TEST(GrepBook, MatchesCellTextsInSheetRowColumnOrder) {
+  BookSpec spec;
+  spec.shared = {"<t>見積 合計</t>", "<t>前の行&#13;\n合計</t>"};
+  const std::string wide =
+      std::string("<c r=\"AB5\" t=\"inlineStr\"><is><t>") + "\xF0\x9F\x98\x80合計</t></is></c>";
+  spec.sheets = {
+      {"売上",
+       "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><f>SUM(合計)</f>"
+       "<v>15</v></c><c r=\"C1\" t=\"s\"><v>0</v></c></row><row r=\"5\">" +
+           wide + "</row>"},
+      {"次", "<row r=\"2\"><c r=\"C2\" t=\"s\"><v>1</v></c><c r=\"D2\"><v>0</v></c></row>"}};
+  const std::string bytes = book(spec);
+  struct Found {
+    std::string sheet;
+    std::int64_t row, col;
+    std::string text;
+    GrepCols cols;
+    bool operator==(const Found&) const = default;
+  };
+  auto search = [&](const char* pattern, bool regex, std::size_t limit = 100) {
+    const GrepPattern p(pattern, regex, false);
+    std::vector<Found> out;
+    grep_book(bytes, p, [&](BookMatch m) {
+      out.push_back({m.sheet, m.row, m.col, m.text, m.cols});
+      return out.size() < limit;
+    });
+    return out;
+  };
+  EXPECT_EQ(search("合計", false),
+            (std::vector<Found>{{"売上", 1, 1, "見積 合計", {{3, 5}}},
+                                {"売上", 1, 3, "見積 合計", {{3, 5}}},
+                                {"売上", 5, 28, "\xF0\x9F\x98\x80合計", {{2, 4}}},
+                                {"次", 2, 3, "前の行 合計", {{4, 6}}}}));
+  // The line break of a cell is one space, so a search across it matches.
+  EXPECT_EQ(search("行 合", false).size(), 1u);
+  EXPECT_EQ(search("SUM", false).size(), 0u);
+  EXPECT_EQ(search("^15$", true), (std::vector<Found>{{"売上", 1, 2, "15", {{0, 2}}}}));
+  EXPECT_EQ(search("^0$", true), (std::vector<Found>{{"次", 2, 4, "0", {{0, 1}}}}));
+  EXPECT_EQ(search("合計", false, 2).size(), 2u);
+  EXPECT_EQ(col_letter(28), "AB");
 }
 
 TEST(WorkbookCells, UnreadablePackagesThrowWithADescription) {
