@@ -18,7 +18,8 @@
 #include <sstream>
 #include <string>
 
-#include "search/workbook_cells.h"
+#include "search/pattern.h"
+#include "search/workbook.h"
 #include "search/workbook_package.h"
 #include "search/workbook_zip.h"
 
@@ -130,15 +131,16 @@ int main(int argc, char** argv) {
     }
   }
 
-  // The reader with a plain substring test for the cell match: the cost of
-  // the pattern itself is the text search's to measure.
+  // The search as it runs on a workbook: every cell's text through the
+  // compiled pattern (caseless literal text, the search's default).
+  const zelmo::GrepPattern pattern(NEEDLE, false, false);
   long ours_hits = 0;
   double ours_s = 1e300;
   for (int run = 0; run < RUNS; ++run) {
     long hits = 0;
     const auto t0 = Clock::now();
-    zelmo::for_each_book_cell(bytes, [&](const std::string&, const zelmo::SheetCell& cell) {
-      if (cell.text.find(NEEDLE) != std::string_view::npos) ++hits;
+    zelmo::grep_book(bytes, pattern, [&](zelmo::BookMatch) {
+      ++hits;
       return true;
     });
     ours_s = std::min(ours_s, std::chrono::duration<double>(Clock::now() - t0).count());
