@@ -23,6 +23,9 @@ struct Utf8Char {
 };
 Utf8Char decode_utf8_at(std::string_view s, std::size_t i);
 
+// Appends the code point `cp` (at most U+10FFFF, no surrogate) as UTF-8.
+void append_utf8(std::string& out, char32_t cp);
+
 // True when `s` is well-formed UTF-8 (no overlongs, no surrogates, at most U+10FFFF).
 bool is_valid_utf8(std::string_view s);
 

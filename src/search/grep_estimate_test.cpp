@@ -8,6 +8,7 @@
 
 #include "common/file_io.h"
 #include "search/grep_exts.h"
+#include "search/search_folder_test.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
@@ -18,27 +19,13 @@ using List = std::vector<std::string>;
 using testing::TempDir;
 using testing::write_bytes;
 
-class GrepEstimateTest : public ::testing::Test {
+class GrepEstimateTest : public SearchFolderTest {
  protected:
-  GrepEstimateTest() {
-    fs::create_directories(tmp_ / "app");
-    fs::create_directories(tmp_ / "root");
-  }
-
-  AppContext ctx() const { return AppContext(tmp_ / "app"); }
-  std::string root() const { return path_to_utf8(tmp_ / "root"); }
-
-  void put(const std::string& rel) const {
-    const fs::path p = path_from_utf8(root() + "/" + rel);
-    fs::create_directories(p.parent_path());
-    write_bytes(p, "x");
-  }
+  void put(const std::string& rel) const { SearchFolderTest::put(rel, "x"); }
 
   json estimate(bool recursive, const List& exts, bool hidden, const List& images) const {
-    return grep_estimate(ctx(), Settings{}, root(), recursive, exts, hidden, images);
+    return grep_estimate(ctx(), Settings{}, root_text(), recursive, exts, hidden, images);
   }
-
-  TempDir tmp_;
 };
 
 TEST_F(GrepEstimateTest, CountsFilesByKindWithTheBuiltInSeconds) {

@@ -15,6 +15,7 @@
 #include "files/file_times.h"
 #include "search/grep_exts.h"
 #include "search/grep_folder.h"
+#include "search/search_folder_test.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
@@ -74,16 +75,8 @@ void write_book(const fs::path& file, const std::string& sheet,
   }
 }
 
-class GrepKindsTest : public ::testing::Test {
+class GrepKindsTest : public SearchFolderTest {
  protected:
-  GrepKindsTest() {
-    fs::create_directories(tmp_ / "app");
-    fs::create_directories(tmp_ / "root");
-  }
-
-  AppContext ctx() const { return AppContext(tmp_ / "app"); }
-  fs::path root() const { return tmp_ / "root"; }
-
   json search(const std::string& pattern, std::int64_t max_hits = 2000, bool images = false) const {
     GrepRequest r;
     r.folder = path_to_utf8(root());
@@ -106,8 +99,6 @@ class GrepKindsTest : public ::testing::Test {
     }
     write_bytes(tmp_ / "app" / "grep_ocr_cache.json", cache.dump());
   }
-
-  TempDir tmp_;
 };
 
 TEST_F(GrepKindsTest, WorkbookCellsBecomeHitsWithSheetAndCell) {

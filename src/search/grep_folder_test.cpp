@@ -12,6 +12,7 @@
 #include "common/file_io.h"
 #include "search/grep_progress.h"
 #include "search/grep_speed.h"
+#include "search/search_folder_test.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
@@ -41,24 +42,8 @@ std::size_t chars(std::string_view s) {
   return n;
 }
 
-class GrepFolderTest : public ::testing::Test {
+class GrepFolderTest : public SearchFolderTest {
  protected:
-  GrepFolderTest() {
-    fs::create_directories(tmp_ / "app");
-    fs::create_directories(tmp_ / "root");
-  }
-
-  AppContext ctx() const { return AppContext(tmp_ / "app"); }
-  fs::path root() const { return tmp_ / "root"; }
-  std::string root_text() const { return path_to_utf8(root()); }
-
-  // A file under the root; "/" in `rel` separates folders.
-  void put(const std::string& rel, std::string_view bytes) const {
-    const fs::path p = path_from_utf8(root_text() + "/" + rel);
-    fs::create_directories(p.parent_path());
-    write_bytes(p, bytes);
-  }
-
   json search(const std::string& pattern,
               const std::function<void(GrepRequest&)>& tweak = nullptr) const {
     GrepRequest r;
@@ -75,8 +60,6 @@ class GrepFolderTest : public ::testing::Test {
   }
 
   static List skipped(const json& answer) { return answer.at("skipped").get<List>(); }
-
-  TempDir tmp_;
 };
 
 TEST_F(GrepFolderTest, AnswersTheResultRecordFieldsInOrder) {

@@ -5,9 +5,9 @@
 // arguments and working folder they were started with.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { row, useProgram } from './zelmo_server.mjs';
+import { record, recorder, row, useProgram } from './zelmo_server.mjs';
 
 let folder;
 let browser;
@@ -15,30 +15,6 @@ useProgram((f, b) => {
   folder = f;
   browser = b;
 });
-
-// Writes its working folder and each argument on a line of its own into out.
-// The record appears under its name only once complete, so the test never
-// reads the file the shell has just created and not yet filled.
-function recorder(dir, name, out) {
-  const p = path.join(dir, name);
-  writeFileSync(
-    p,
-    `#!/bin/sh\n{ printf 'cwd=%s\\n' "$PWD"; for a in "$@"; do printf 'arg=%s\\n' "$a"; done; } > '${out}.part' && mv '${out}.part' '${out}'\n`,
-  );
-  chmodSync(p, 0o755);
-  return p;
-}
-
-// The started program runs on its own; wait until it has written its record.
-async function record(file) {
-  for (let i = 0; i < 200 && !existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
-  assert.ok(existsSync(file), `${path.basename(file)} was not started`);
-  const lines = readFileSync(file, 'utf8').split('\n').filter(Boolean);
-  return {
-    cwd: lines.find((l) => l.startsWith('cwd='))?.slice(4),
-    args: lines.filter((l) => l.startsWith('arg=')).map((l) => l.slice(4)),
-  };
-}
 
 test('a configured tool gets exactly the selected paths; the editor opens files and the settings file', async () => {
   const bin = path.join(folder.root, 'bin');
@@ -54,7 +30,9 @@ test('a configured tool gets exactly the selected paths; the editor opens files 
   folder.writeIni(`[programs]\r\neditor = ${editor}\r\n[tools]\r\n記録する = "${tool}" {paths}\r\n`);
 
   const url = await folder.start(['--serve', work]);
-  const page = await browser.newPage({ viewport: { width: 1200, height: 760 } });
+  const page = await browser.newPage({
+    viewport: { width: 1200, height: 760 },
+  });
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.goto(url);

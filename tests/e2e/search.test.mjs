@@ -6,9 +6,9 @@
 // hands it the line and column as -Y= and -X=.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { row, useProgram } from './zelmo_server.mjs';
+import { record, recorder, row, useProgram } from './zelmo_server.mjs';
 
 let folder;
 let browser;
@@ -17,25 +17,8 @@ useProgram((f, b) => {
   browser = b;
 });
 
-// Writes each argument on a line of its own into out; the record appears
-// under its name only once complete.
-function recorder(dir, name, out) {
-  const p = path.join(dir, name);
-  writeFileSync(
-    p,
-    `#!/bin/sh\n{ for a in "$@"; do printf 'arg=%s\\n' "$a"; done; } > '${out}.part' && mv '${out}.part' '${out}'\n`,
-  );
-  chmodSync(p, 0o755);
-  return p;
-}
-
 async function recordedArgs(file) {
-  for (let i = 0; i < 200 && !existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
-  assert.ok(existsSync(file), 'the editor was not started');
-  return readFileSync(file, 'utf8')
-    .split('\n')
-    .filter((l) => l.startsWith('arg='))
-    .map((l) => l.slice(4));
+  return (await record(file)).args;
 }
 
 // One program for the file's tests (a second start would hand over to the
@@ -81,7 +64,9 @@ test('a search from the panel finds UTF-8, Shift_JIS and nested hits, and Enter 
   folder.writeIni(`[programs]\r\neditor = ${editor}\r\n`);
 
   const url = await programUrl(work);
-  const page = await browser.newPage({ viewport: { width: 1200, height: 760 } });
+  const page = await browser.newPage({
+    viewport: { width: 1200, height: 760 },
+  });
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.goto(url);
@@ -149,7 +134,9 @@ test('the toolbar opens the panel; a typed folder is searched and the program re
   mkdirSync(work, { recursive: true });
   writeFileSync(path.join(work, 'a.txt'), 'abc\n');
   const url = await programUrl(work);
-  const page = await browser.newPage({ viewport: { width: 1000, height: 700 } });
+  const page = await browser.newPage({
+    viewport: { width: 1000, height: 700 },
+  });
   await page.goto(url);
   await page.locator('.list-body').waitFor();
   await page.getByRole('button', { name: '検索', exact: true }).first().click();
@@ -180,7 +167,9 @@ test('a long search is estimated first and can be dropped; its hits stop at the 
   for (let i = 0; i < 2000; i++)
     writeFileSync(path.join(work, `f${String(i).padStart(4, '0')}.txt`), `line ${i} 該当\n`);
   const url = await programUrl(work);
-  const page = await browser.newPage({ viewport: { width: 1000, height: 700 } });
+  const page = await browser.newPage({
+    viewport: { width: 1000, height: 700 },
+  });
   await page.goto(url);
   await page.locator('.list-body').waitFor();
   await page.keyboard.press('Control+Shift+F');

@@ -3,7 +3,8 @@
 // Chromium at it through playwright-core (installed with the page's tools).
 import { spawn } from 'node:child_process';
 import { after, before } from 'node:test';
-import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync, existsSync, readFileSync } from 'node:fs';
+import assert from 'node:assert/strict';
+import { chmodSync, cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync, existsSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -117,3 +118,28 @@ export function useProgram(take) {
 
 // The list row that shows `name`.
 export const row = (page, name) => page.locator('[role="option"]', { hasText: name }).first();
+
+// A recorder program: writes its working folder and each argument on a line
+// of its own into `out`. The record appears under its name only once
+// complete, so a test never reads the file the shell has just created and
+// not yet filled.
+export function recorder(dir, name, out) {
+  const p = path.join(dir, name);
+  writeFileSync(
+    p,
+    `#!/bin/sh\n{ printf 'cwd=%s\\n' "$PWD"; for a in "$@"; do printf 'arg=%s\\n' "$a"; done; } > '${out}.part' && mv '${out}.part' '${out}'\n`,
+  );
+  chmodSync(p, 0o755);
+  return p;
+}
+
+// The started program runs on its own; waits until it has written its record.
+export async function record(file) {
+  for (let i = 0; i < 200 && !existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
+  assert.ok(existsSync(file), `${path.basename(file)} was not started`);
+  const lines = readFileSync(file, 'utf8').split('\n').filter(Boolean);
+  return {
+    cwd: lines.find((l) => l.startsWith('cwd='))?.slice(4),
+    args: lines.filter((l) => l.startsWith('arg=')).map((l) => l.slice(4)),
+  };
+}

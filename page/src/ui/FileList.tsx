@@ -15,6 +15,7 @@ import { FileRow, ROW_H, TOP_PAD } from './FileRow';
 import { ListHeader } from './ListHeader';
 import { useListKeys } from './useListKeys';
 import { useRowPress } from './useRowPress';
+import { useViewport } from './useViewport';
 
 export interface FileListProps {
   /** Changes when another folder is shown; selection and scrolling start over then. */
@@ -52,25 +53,11 @@ export function FileList(p: FileListProps) {
   const shownNames = useMemo(() => items.map((i) => shownName(i.name).text), [items]);
   const [sel, setSel] = useState<Selection>(NO_SELECTION);
   const bodyRef = useRef<HTMLDivElement>(null);
-  const [view, setView] = useState({ top: 0, height: 600 });
   const follow = useRef(false);
 
   // The list element stays the same across folders so that keyboard focus stays in it.
-  useLayoutEffect(() => {
-    setSel(NO_SELECTION);
-    if (bodyRef.current) bodyRef.current.scrollTop = 0;
-    setView((v) => ({ ...v, top: 0 }));
-  }, [p.folderKey]);
-
-  useLayoutEffect(() => {
-    const el = bodyRef.current;
-    if (!el) return;
-    const measure = () => setView({ top: el.scrollTop, height: el.clientHeight });
-    measure();
-    const ro = new ResizeObserver(measure);
-    ro.observe(el);
-    return () => ro.disconnect();
-  }, []);
+  useLayoutEffect(() => setSel(NO_SELECTION), [p.folderKey]);
+  const [view, setView] = useViewport(bodyRef, p.folderKey, 600);
 
   // A refresh keeps the selection of names that are still there.
   const prevNames = useRef<string[]>(names);

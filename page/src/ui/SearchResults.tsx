@@ -9,6 +9,7 @@ import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { groupRows, nextHitRow, placeText, splitByCols, type GrepHit, type ResultRow } from '../state/search';
 import { rowsPerPage, rowWindow, scrollToShow } from '../state/virtual';
 import { IconFile, IconFolder, IconMore } from './icons';
+import { useViewport } from './useViewport';
 
 // Must match .search-row's height in the style sheet.
 export const SEARCH_ROW_H = 26;
@@ -33,25 +34,11 @@ function HitText({ hit }: { hit: GrepHit }) {
 export function SearchResults(p: SearchResultsProps) {
   const rows = useMemo(() => groupRows(p.hits, p.nameMode), [p.hits, p.nameMode]);
   const [focus, setFocus] = useState(-1);
-  const [view, setView] = useState({ top: 0, height: 400 });
   const bodyRef = useRef<HTMLDivElement>(null);
   const follow = useRef(false);
 
-  useLayoutEffect(() => {
-    setFocus(-1);
-    if (bodyRef.current) bodyRef.current.scrollTop = 0;
-    setView((v) => ({ ...v, top: 0 }));
-  }, [p.resultKey]);
-
-  useLayoutEffect(() => {
-    const el = bodyRef.current;
-    if (!el) return;
-    const measure = () => setView({ top: el.scrollTop, height: el.clientHeight });
-    measure();
-    const ro = new ResizeObserver(measure);
-    ro.observe(el);
-    return () => ro.disconnect();
-  }, []);
+  useLayoutEffect(() => setFocus(-1), [p.resultKey]);
+  const [view, setView] = useViewport(bodyRef, p.resultKey, 400);
 
   useLayoutEffect(() => {
     const el = bodyRef.current;
