@@ -266,6 +266,7 @@ PasteReport paste(const AppContext& ctx, const std::vector<std::string>& paths,
   const std::string real_dest = dest_refused ? "" : real_text(dest);
   int done = 0;
   std::vector<std::string> errors;
+  std::vector<std::string> placed;
   for (const std::string& item : paths) {
     const std::string name = base_name(item, style);
     try {
@@ -297,8 +298,11 @@ PasteReport paste(const AppContext& ctx, const std::vector<std::string>& paths,
           to_recycle_bin({target});
           place(src, native(target), move);
         }
+        placed.push_back(target);
       } else {
-        place(src, native(unique_name(dest, name)), move);
+        const std::string fresh = unique_name(dest, name);
+        place(src, native(fresh), move);
+        placed.push_back(fresh);
       }
       ++done;
     } catch (const std::exception& e) {
@@ -309,7 +313,7 @@ PasteReport paste(const AppContext& ctx, const std::vector<std::string>& paths,
                      std::to_string(done) + "件 → " + dest;
   if (!errors.empty()) line += " 失敗 " + std::to_string(errors.size()) + "件";
   ctx.log(line);
-  return {done, std::move(errors)};
+  return {done, std::move(errors), std::move(placed)};
 }
 
 Status delete_items(const AppContext& ctx, const std::vector<std::string>& paths) {

@@ -69,11 +69,13 @@ int merge_folder(const std::string& src, const std::string& dst, const std::stri
 std::vector<std::string> paste_conflicts(const std::vector<std::string>& paths,
                                          const std::string& dest);
 
-// What a paste did: how many items were placed, and "{name}: {error}" for
-// each that was not.
+// What a paste did: how many items were placed, where each of them now is
+// (so the move or copy can be taken back), and "{name}: {error}" for each
+// that was not.
 struct PasteReport {
   int done = 0;
   std::vector<std::string> errors;
+  std::vector<std::string> placed;
 };
 
 // Copies ("copy", the default) or moves ("move") the items into `dest`.

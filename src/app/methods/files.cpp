@@ -65,7 +65,7 @@ json folder_size_json(const FolderSize& size) {
 }
 
 json paste_report_json(const PasteReport& report) {
-  return json{{"done", report.done}, {"errors", report.errors}};
+  return json{{"done", report.done}, {"errors", report.errors}, {"placed", report.placed}};
 }
 
 void register_file_methods(Bridge& bridge, const AppContext& ctx,

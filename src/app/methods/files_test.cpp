@@ -146,11 +146,16 @@ TEST(FileMethods, AnswersAsThePageReceivesThem) {
   const Case cases[] = {
       {"paste_conflicts", json::array({json::array({a}), dest, "copy"}), json::array({"a.txt"})},
       {"paste_conflicts", json::array({json::array({a}), d.string()}), json::array()},
-      // Copy and numbered names when the page leaves them out.
+      // Copy and numbered names when the page leaves them out; the answer names
+      // the copy where it landed.
       {"paste", json::array({json::array({a}), dest}),
-       json{{"done", 1}, {"errors", json::array()}}},
+       json{{"done", 1},
+            {"errors", json::array()},
+            {"placed", json::array({(d / "dest" / "a (2).txt").string()})}}},
       {"paste", json::array({json::array({"a.txt"}), dest, "move", "overwrite"}),
-       json{{"done", 0}, {"errors", json::array({"a.txt: フルパスではありません（a.txt）"})}}},
+       json{{"done", 0},
+            {"errors", json::array({"a.txt: フルパスではありません（a.txt）"})},
+            {"placed", json::array()}}},
       {"make_folder", json::array({d.string(), "new"}), ""},
       {"make_folder", json::array({d.string(), "a:b"}), BAD_NAME_MESSAGE},
       {"rename", json::array({(d / "new").string(), "renamed"}), ""},
