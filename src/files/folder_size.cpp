@@ -39,7 +39,7 @@ void count_tree(const std::shared_ptr<SizeCount>& c, const std::string& root,
     folders.pop_back();
     DirRead read;
     try {
-      read = read_dir_entries(folder);
+      read = read_dir_entries(folder, Links::as_themselves);
     } catch (const std::exception&) {
       read.failed = true;
     }
@@ -56,7 +56,7 @@ void count_tree(const std::shared_ptr<SizeCount>& c, const std::string& root,
       if (e.is_dir) {
         ++c->total.dirs;
         // A junction or folder link leads elsewhere (possibly into a loop).
-        if (!(e.attributes & FA_REPARSE_POINT))
+        if (!e.link && !(e.attributes & FA_REPARSE_POINT))
           folders.push_back(join_path(folder, e.name, NATIVE_PATH_STYLE));
         continue;
       }

@@ -45,6 +45,39 @@ TEST(FolderSize, CountsTheTreeWithoutEnteringLinks) {
   EXPECT_EQ(counts(get_folder_size(ctx, (d / "a").string())), want(30, 3, 2, 0));
 }
 
+// Whatever a link leads to, it is one small file of its own: the tree below
+// a linked folder, the bytes of a linked file, a loop and a missing target
+// never change the count.
+TEST(FolderSize, LinksNeverLoopNorCountTheirTargets) {
+  struct Case {
+    const char* name;
+    const char* target;  // relative to the link's folder
+  };
+  const Case cases[] = {
+      {"up", ".."},                      // a loop back to the top
+      {"self", "."},                     // a loop to its own folder
+      {"again", "../a"},                 // the same folder a second time
+      {"file-again", "../a/one"},        // a file of the tree a second time
+      {"outside", "../../outside/big"},  // a file outside the tree
+      {"nowhere", "missing"},            // a dangling link
+      {"ring", "ring"},                  // a link to itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir prog, data;
+    AppContext ctx{prog.path()};
+    const fs::path d = data.path() / "tree";
+    fs::create_directories(d / "a");
+    fs::create_directories(d / "links");
+    write_bytes(d / "a" / "one", std::string(20, 'x'));
+    fs::create_directory(data.path() / "outside");
+    write_bytes(data.path() / "outside" / "big", std::string(5000, 'x'));
+    fs::create_symlink(c.target, d / "links" / c.name);
+    const std::uint64_t link_size = std::string(c.target).size();
+    EXPECT_EQ(counts(get_folder_size(ctx, d.string())), want(20 + link_size, 2, 2, 0));
+  }
+}
+
 // As "nobody" a closed sub-folder cannot be read; the rest is still counted.
 TEST(FolderSize, UnreadableSubFolderCountsAsErrorAndTheRestGoesOn) {
   TempDir prog, data;

@@ -14,10 +14,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The read itself, failures included: a worker must never throw.
+// The read itself, failures included: a worker must never throw. Links are
+// followed here, in the worker, so a link into a stalled place is held to
+// the same time limit as the folder.
 DirRead read_or_failure(const std::string& path) {
   try {
-    return read_dir_entries(path);
+    return read_dir_entries(path, Links::follow);
   } catch (const std::exception& e) {
     DirRead result;
     result.failed = true;

@@ -37,10 +37,20 @@ struct DirEntry {
   std::string name;
   bool ok = true;  // false: the entry's data could not be read
   std::uint32_t attributes = 0;
-  bool is_dir = false;  // the entry itself, links not followed
+  bool is_dir = false;  // the entry itself, or its target when links are followed
   std::uint64_t size = 0;
   double mtime = 0;  // seconds since 1970, with fraction
+  // A symbolic link (on Windows a symbolic link or junction). When links are
+  // followed, `dangling` says its target could not be reached; `is_dir`,
+  // `size` and `mtime` are then the link's own.
+  bool link = false;
+  bool dangling = false;
 };
+
+// How an enumeration treats symbolic links: the file list shows what a link
+// leads to, a count of a tree takes each link as itself so that it never
+// loops or counts an item twice.
+enum class Links { follow, as_themselves };
 
 // The outcome of reading one folder: its entries, or the failure text
 // "{kind}: {system text}".
@@ -57,9 +67,10 @@ enum class ReadFailure { not_found, denied, not_folder, other };
 std::string failure_text(ReadFailure kind, const std::string& system_text);
 
 // Platform part: enumerates `path` (normal form); never opens an entry.
-// Names come as text, in the form path_to_utf8 gives them.
+// Names come as text, in the form path_to_utf8 gives them. Links::follow looks
+// up each link's target (Linux; Windows reports the link as enumerated).
 // Blocks as long as the file system does; call it from a worker.
-DirRead read_dir_entries(const std::string& path);
+DirRead read_dir_entries(const std::string& path, Links links);
 
 // How list_dir names a folder: its normal form, its parent ("" for a root)
 // and the key under which a hanging read of it is remembered.

@@ -1,5 +1,6 @@
-// Folder enumeration on Linux: readdir plus fstatat on the open folder, with
-// links not followed, so no entry is ever opened.
+// Folder enumeration on Linux: readdir plus fstatat on the open folder, so no
+// entry is ever opened; a link is looked at itself, then, when wanted, through
+// to its target.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,9 +29,19 @@ DirRead failure(int err) {
   return r;
 }
 
+double seconds_of(const struct stat& st) {
+  return static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+}
+
+void take_stat(DirEntry& e, const struct stat& st) {
+  e.is_dir = S_ISDIR(st.st_mode);
+  e.size = static_cast<std::uint64_t>(st.st_size);
+  e.mtime = seconds_of(st);
+}
+
 }  // namespace
 
-DirRead read_dir_entries(const std::string& path) {
+DirRead read_dir_entries(const std::string& path, Links links) {
   DIR* dir = ::opendir(text_to_os_name(path).c_str());
   if (!dir) return failure(errno);
   const int fd = ::dirfd(dir);
@@ -50,13 +61,21 @@ DirRead read_dir_entries(const std::string& path) {
     e.name = os_name_to_text(d->d_name);
     struct stat st {};
     if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      e.is_dir = S_ISDIR(st.st_mode);
-      e.size = static_cast<std::uint64_t>(st.st_size);
-      e.mtime =
-          static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+      take_stat(e, st);
+      e.link = S_ISLNK(st.st_mode);
+      if (e.link && links == Links::follow) {
+        // A target that is missing, unreachable or a loop of links leaves the
+        // link as it is: shown, but leading nowhere.
+        struct stat target {};
+        if (::fstatat(fd, d->d_name, &target, 0) == 0)
+          take_stat(e, target);
+        else
+          e.dangling = true;
+      }
     } else {
       e.ok = false;
       e.is_dir = d->d_type == DT_DIR;
+      e.link = d->d_type == DT_LNK;
     }
     out.entries.push_back(std::move(e));
   }

@@ -66,7 +66,11 @@ double unix_seconds(const FILETIME& ft) {
 
 }  // namespace
 
-DirRead read_dir_entries(const std::string& path) {
+// Only name-surrogate reparse points (symbolic links, junctions) are links:
+// cloud placeholders are reparse points too, but ordinary files to the user.
+// The search hands the reparse tag over with the name, so no entry is opened;
+// a link is listed as enumerated, its target not looked up.
+DirRead read_dir_entries(const std::string& path, Links /*links*/) {
   WIN32_FIND_DATAW fd;
   HANDLE h = FindFirstFileExW(search_pattern(path).c_str(), FindExInfoBasic, &fd,
                               FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
@@ -87,6 +91,8 @@ DirRead read_dir_entries(const std::string& path) {
     e.name = from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(n), wcslen(n)));
     e.attributes = fd.dwFileAttributes;
     e.is_dir = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    e.link = (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+             IsReparseTagNameSurrogate(fd.dwReserved0);
     e.size = (static_cast<std::uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
     e.mtime = unix_seconds(fd.ftLastWriteTime);
     out.entries.push_back(std::move(e));

@@ -54,6 +54,8 @@ export interface DirItem {
   cloud: boolean;
   pinned: boolean;
   hidden: boolean;
+  /** A symbolic link: dir, size and mtime are then its target's; absent for other entries. */
+  link?: boolean;
 }
 
 const str = (v: unknown, d = ''): string => (typeof v === 'string' ? v : d);

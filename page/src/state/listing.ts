@@ -33,6 +33,7 @@ function toItem(v: unknown): DirItem | null {
     cloud: r.cloud === true,
     pinned: r.pinned === true,
     hidden: r.hidden === true,
+    ...(r.link === true ? { link: true } : {}),
   };
 }
 

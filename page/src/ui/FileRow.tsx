@@ -1,11 +1,14 @@
 // One row of the list: the entry's icon, name (or the field renaming it),
-// marks for names not in UTF-8 and for cloud files, date, type and size.
+// marks for names not in UTF-8, for links and for cloud files, date, type and
+// size. A link that leads nowhere is drawn greyed, with a tooltip saying so.
 // Rows sit at fixed heights so that only those in view need drawing.
 
 import type { DirItem } from '../bridge/api';
 import { shownName } from '../lib/osName';
+import { BROKEN_LINK_NOTE, isBrokenLink } from '../state/links';
 import { formatDate, formatSize, typeName } from '../state/listing';
 import { IconCloud, IconFile, IconFolder, IconPin } from './icons';
+import { LinkMark } from './LinkMark';
 import { RenameField } from './RenameField';
 
 // Must match --row-h in the style sheet: the list positions rows by it.
@@ -34,12 +37,15 @@ export interface FileRowProps {
 
 export function FileRow(p: FileRowProps) {
   const { item: it, index: i } = p;
+  const broken = isBrokenLink(it);
   const cls =
     `row${p.selected ? ' selected' : ''}${p.focused ? ' focused' : ''}` +
-    `${it.hidden ? ' hidden-item' : ''}${p.cut ? ' cut-item' : ''}`;
+    `${it.hidden ? ' hidden-item' : ''}${p.cut ? ' cut-item' : ''}${broken ? ' broken-link' : ''}`;
   const sizeText = it.dir ? p.dirSize : formatSize(it.size);
   // Sorting, selection and every call keep the name itself; only the drawing reads it.
   const shown = shownName(it.name);
+  const nameTip = shown.foreign ? `${shown.text}\n${shown.note}` : it.name;
+  const icon = it.dir ? <IconFolder /> : <IconFile name={it.name} />;
   return (
     <div
       id={`row-${i}`}
@@ -59,10 +65,17 @@ export function FileRow(p: FileRowProps) {
       onAuxClick={(e) => {
         if (e.button === 1 && it.dir) p.onOpen(it, true);
       }}
-      title={p.renaming || p.quiet ? undefined : shown.foreign ? `${shown.text}\n${shown.note}` : it.name}
+      title={p.renaming || p.quiet ? undefined : broken ? `${nameTip}\n${BROKEN_LINK_NOTE}` : nameTip}
     >
       <span class="cell col-name">
-        {it.dir ? <IconFolder /> : <IconFile name={it.name} />}
+        {it.link ? (
+          <span class="link-icon">
+            {icon}
+            <LinkMark />
+          </span>
+        ) : (
+          icon
+        )}
         {p.renaming ? (
           <RenameField item={it} shown={shown} onEnd={p.onRenameEnd} />
         ) : (

@@ -1,12 +1,15 @@
 // Opening what is picked in the list and starting other programs for it:
 // folders are entered or get tabs, files go to their programs, and the
 // open-with entries (editor, tools, terminal, ピルモ) act on the picked rows
-// and the folder on screen. Also hands rows to the program for a drag out.
+// and the folder on screen. A linked folder is entered like any folder; a link
+// that leads nowhere is never handed to the desktop, the user is told instead.
+// Also hands rows to the program for a drag out.
 
 import { useRef, useState } from 'preact/hooks';
 import type { DirItem } from '../bridge/api';
 import { joinPath } from '../lib/paths';
 import { pathsOf } from '../state/fileops';
+import { brokenLinkMessage, isBrokenLink } from '../state/links';
 import { launchEntries, openPlan, OPEN_WITHOUT_ASKING, type Picked } from '../state/launch';
 import { shownFolder } from '../state/store';
 import { createLauncher, type LauncherDeps } from './launcher';
@@ -25,9 +28,19 @@ export function useOpening(nav: Pick<Navigation, 'openHere' | 'openInNewTab'>) {
   // In a browser (loopback mode) the program cannot drag; the rows then simply stay put.
   const dragOutLogged = useRef(false);
 
-  const openPicked = (picked: readonly Picked[]) => {
+  const openPicked = (all: readonly Picked[]) => {
     const folder = path;
     if (!folder) return;
+    const broken = all.filter((p) => isBrokenLink(p));
+    const picked = broken.length === 0 ? all : all.filter((p) => !isBrokenLink(p));
+    if (broken.length > 0) {
+      const message = brokenLinkMessage(broken.map((p) => p.name));
+      if (picked.length === 0) {
+        failed('開けませんでした', message);
+        return;
+      }
+      say(message, 'error');
+    }
     const plan = openPlan(picked);
     if (plan.enter !== null) {
       nav.openHere(joinPath(folder, plan.enter));

@@ -24,12 +24,13 @@ json item_record(const DirEntry& e) {
   json r;
   r["name"] = e.name;
   r["dir"] = e.is_dir;
-  r["size"] = (e.ok && !e.is_dir) ? json(e.size) : json(nullptr);
+  r["size"] = (e.ok && !e.is_dir && !e.dangling) ? json(e.size) : json(nullptr);
   r["mtime"] = e.ok ? json(e.mtime) : json(nullptr);
   // A pinned file is kept on the disk even when the cloud bits say otherwise.
   r["cloud"] = (e.attributes & CLOUD_MASK) != 0 && !pinned;
   r["pinned"] = pinned;
   r["hidden"] = (e.attributes & FA_HIDDEN) != 0;
+  r["link"] = e.link;
   return r;
 }
 

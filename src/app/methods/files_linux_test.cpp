@@ -1,5 +1,5 @@
 // list_dir on real POSIX folders: dot files hidden, symbolic links shown as
-// themselves, "/" without a parent, and a folder closed to the user.
+// what they lead to, "/" without a parent, and a folder closed to the user.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -30,8 +30,12 @@ TEST(ListDir, RealFolderWithHiddenFilesAndLinks) {
   fs::create_directory(d / ".hidden-dir");
   fs::create_directory_symlink(d / "sub", d / "link-to-sub");
   fs::create_symlink(d / "nowhere", d / "dangling");
+  fs::create_symlink(d / "data.bin", d / "link-to-data");
+  fs::create_symlink("loop", d / "loop");
   const timespec times[2] = {{1700000000, 500000000}, {1700000000, 500000000}};
   ASSERT_EQ(::utimensat(AT_FDCWD, (d / "data.bin").c_str(), times, 0), 0);
+  const timespec sub_times[2] = {{1600000000, 0}, {1600000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (d / "sub").c_str(), sub_times, 0), 0);
 
   json r = f.list(d.string() + "/");
   ASSERT_FALSE(r.contains("error")) << r.dump();
@@ -39,21 +43,35 @@ TEST(ListDir, RealFolderWithHiddenFilesAndLinks) {
   EXPECT_EQ(r["parent"], d.parent_path().string());
   EXPECT_TRUE(r["ms"].is_number_integer());
   auto items = by_name(r["items"]);
-  ASSERT_EQ(items.size(), 4u) << r.dump();
+  ASSERT_EQ(items.size(), 6u) << r.dump();
   EXPECT_EQ(items["data.bin"]["size"], 1234);
   EXPECT_EQ(items["data.bin"]["mtime"], 1700000000.5);
   EXPECT_EQ(items["data.bin"]["dir"], false);
+  EXPECT_EQ(items["data.bin"]["link"], false);
   EXPECT_EQ(items["sub"]["dir"], true);
+  EXPECT_EQ(items["sub"]["link"], false);
   EXPECT_TRUE(items["sub"]["size"].is_null());
-  // A link is shown as itself, never followed (not even to a folder).
-  EXPECT_EQ(items["link-to-sub"]["dir"], false);
-  EXPECT_EQ(items["link-to-sub"]["size"], (d / "sub").string().size());
-  EXPECT_EQ(items["dangling"]["dir"], false);
+  // A link is shown as what it leads to, and marked as a link.
+  EXPECT_EQ(items["link-to-sub"]["dir"], true);
+  EXPECT_TRUE(items["link-to-sub"]["size"].is_null());
+  EXPECT_EQ(items["link-to-sub"]["mtime"], 1600000000.0);
+  EXPECT_EQ(items["link-to-sub"]["link"], true);
+  EXPECT_EQ(items["link-to-data"]["dir"], false);
+  EXPECT_EQ(items["link-to-data"]["size"], 1234);
+  EXPECT_EQ(items["link-to-data"]["mtime"], 1700000000.5);
+  EXPECT_EQ(items["link-to-data"]["link"], true);
+  // Links that lead nowhere (a missing target, a loop) are links without a size.
+  for (const char* name : {"dangling", "loop"}) {
+    EXPECT_EQ(items[name]["dir"], false) << name;
+    EXPECT_TRUE(items[name]["size"].is_null()) << name;
+    EXPECT_TRUE(items[name]["mtime"].is_number()) << name;
+    EXPECT_EQ(items[name]["link"], true) << name;
+  }
 
-  EXPECT_EQ(by_name(f.list(d.string(), true)["items"]).size(), 6u);
+  EXPECT_EQ(by_name(f.list(d.string(), true)["items"]).size(), 8u);
   f.settings("[behavior]\nshow_hidden = true\n");
-  EXPECT_EQ(by_name(f.list(d.string())["items"]).size(), 6u);
-  EXPECT_EQ(by_name(f.list(d.string(), false)["items"]).size(), 4u);
+  EXPECT_EQ(by_name(f.list(d.string())["items"]).size(), 8u);
+  EXPECT_EQ(by_name(f.list(d.string(), false)["items"]).size(), 6u);
   EXPECT_EQ(f.log(), "");
 }
 

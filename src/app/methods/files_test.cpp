@@ -39,9 +39,15 @@ TEST(ItemRecord, AttributeCombinations) {
     json want;  // without the name
   };
   const json null = nullptr, time = 1700000000.25;
-  auto rec = [&](bool dir, json size, json mtime, bool cloud, bool pinned, bool hidden) {
-    return json{{"dir", dir},     {"size", size},     {"mtime", mtime},
-                {"cloud", cloud}, {"pinned", pinned}, {"hidden", hidden}};
+  auto rec = [&](bool dir, json size, json mtime, bool cloud, bool pinned, bool hidden,
+                 bool link = false) {
+    return json{{"dir", dir},       {"size", size},     {"mtime", mtime}, {"cloud", cloud},
+                {"pinned", pinned}, {"hidden", hidden}, {"link", link}};
+  };
+  auto link = [](DirEntry e, bool dangling) {
+    e.link = true;
+    e.dangling = dangling;
+    return e;
   };
   const Case cases[] = {
       {entry("plain.txt", 0x20), rec(false, 10, time, false, false, false)},
@@ -59,6 +65,12 @@ TEST(ItemRecord, AttributeCombinations) {
       {entry("unreadable-dir", 0, true, 0, false), rec(true, null, null, false, false, false)},
       {entry("cloud-folder", 0x10 | FA_REPARSE_POINT | FA_RECALL_ON_OPEN, true),
        rec(true, null, time, true, false, false)},
+      {link(entry("link-to-file", 0), false), rec(false, 10, time, false, false, false, true)},
+      {link(entry("link-to-folder", 0, true), false),
+       rec(true, null, time, false, false, false, true)},
+      {link(entry("dangling", 0), true), rec(false, null, time, false, false, false, true)},
+      {link(entry("junction", 0x10 | FA_REPARSE_POINT, true, 0), false),
+       rec(true, null, time, false, false, false, true)},
   };
   for (const Case& c : cases) {
     json want = {{"name", c.e.name}};
