@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/methods/address.h"
 #include "app/methods/clipboard.h"
 #include "app/methods/drag_out.h"
 #include "app/methods/favorites.h"
@@ -34,6 +35,8 @@ json Api::_on_ui(std::function<json()> fn, std::string_view what, double wait) c
 
 void Api::register_methods(Bridge& bridge) {
   register_settings_methods(bridge, ctx_, second_window_);
+  // The address bar (of our own).
+  register_address_methods(bridge, ctx_);
   register_favorite_methods(bridge, ctx_);
   register_recent_methods(bridge, ctx_);
   register_file_methods(bridge, ctx_, pending_);

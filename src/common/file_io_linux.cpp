@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/error_text.h"
 #include "common/file_io.h"
 #include "common/os_names.h"
 
@@ -20,8 +21,8 @@ bool is_access_denied(int err) {
 }
 
 [[noreturn]] void fail(int err, const fs::path& path) {
-  std::string text = "[Errno " + std::to_string(err) + "] " + std::strerror(err) + ": '" +
-                     path_to_utf8(path) + "'";
+  std::string text =
+      "[Errno " + std::to_string(err) + "] " + errno_text(err) + ": '" + path_to_utf8(path) + "'";
   throw FileError(text, is_access_denied(err));
 }
 

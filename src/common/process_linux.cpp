@@ -4,10 +4,60 @@
 // exec is reported back through GLib's own pipe.
 #include <glib.h>
 
+#include <cerrno>
+
+#include "common/error_text.h"
 #include "common/os_names.h"
 #include "common/process.h"
 
 namespace zelmo {
+namespace {
+
+// The C library's number behind a spawn failure; 0 when GLib names none.
+int errno_of_spawn(int code) {
+  switch (code) {
+    case G_SPAWN_ERROR_ACCES:
+      return EACCES;
+    case G_SPAWN_ERROR_PERM:
+      return EPERM;
+    case G_SPAWN_ERROR_NAMETOOLONG:
+      return ENAMETOOLONG;
+    case G_SPAWN_ERROR_NOENT:
+      return ENOENT;
+    case G_SPAWN_ERROR_NOMEM:
+      return ENOMEM;
+    case G_SPAWN_ERROR_NOTDIR:
+      return ENOTDIR;
+    case G_SPAWN_ERROR_LOOP:
+      return ELOOP;
+    case G_SPAWN_ERROR_TXTBUSY:
+      return ETXTBSY;
+    case G_SPAWN_ERROR_IO:
+      return EIO;
+    case G_SPAWN_ERROR_NFILE:
+      return ENFILE;
+    case G_SPAWN_ERROR_MFILE:
+      return EMFILE;
+    case G_SPAWN_ERROR_INVAL:
+      return EINVAL;
+    case G_SPAWN_ERROR_ISDIR:
+      return EISDIR;
+    default:
+      return 0;
+  }
+}
+
+// GLib's text is English on most systems; ours where the table has one.
+std::string spawn_error_text(const GError* err, const std::string& cwd) {
+  if (!err) return "起動できませんでした";
+  if (err->domain == G_SPAWN_ERROR) {
+    if (err->code == G_SPAWN_ERROR_CHDIR) return "作業フォルダに移れません: " + cwd;
+    if (const char* own = errno_japanese(errno_of_spawn(err->code))) return own;
+  }
+  return err->message ? err->message : "起動できませんでした";
+}
+
+}  // namespace
 
 std::string start_process(const std::vector<std::string>& args, const std::string& cwd,
                           bool /*no_window*/) {
@@ -26,7 +76,7 @@ std::string start_process(const std::vector<std::string>& args, const std::strin
   const gboolean ok = g_spawn_async(dir.empty() ? nullptr : dir.c_str(), argv.data(), nullptr,
                                     G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &err);
   if (ok) return "";
-  std::string text = err && err->message ? err->message : "起動できませんでした";
+  std::string text = spawn_error_text(err, cwd);
   if (err) g_error_free(err);
   return text;
 }

@@ -31,5 +31,14 @@ TEST(StartProcess, RunsTheProgramWithExactArgumentsInTheWorkingFolder) {
   EXPECT_FALSE(fs::exists(work / "pwned"));
 }
 
+TEST(StartProcess, AFailureToStartIsSaidInJapanese) {
+  testing::TempDir dir;
+  const std::string missing_folder = path_to_utf8(dir / "no such folder");
+  EXPECT_EQ(start_process({path_to_utf8(dir / "missing-program")}, ""), "見つかりません");
+  EXPECT_EQ(start_process({path_to_utf8(dir.path())}, ""), "アクセスが拒否されました");
+  EXPECT_EQ(start_process({"/bin/true"}, missing_folder),
+            "作業フォルダに移れません: " + missing_folder);
+}
+
 }  // namespace
 }  // namespace zelmo

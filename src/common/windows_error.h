@@ -1,8 +1,7 @@
 // The text users see for a Windows error code, in failure messages of the
-// Windows platform files: our own Japanese text for the common codes (not
-// found, access denied, in use, disk full, path too long…), whatever the
-// system's language; the system's own text for the rest. Defined in
-// file_io_win.cpp (Windows builds only). Pure; any thread.
+// Windows platform files: the Japanese of error_text.h's Win32 table, whatever
+// the system's language; the system's own text for the rest. Defined in
+// error_text_win.cpp (Windows builds only). Pure; any thread.
 #pragma once
 
 #include <string>

@@ -116,13 +116,15 @@ IniResult read_ini_text(const AppContext& ctx, std::string_view bytes, std::stri
   IniResult result;
   std::string_view text = strip_bom(bytes);
   if (!is_valid_utf8(text)) {
-    ctx.log("[ini] 読めません: " + std::string(file_name) + " は UTF-8 ではありません");
+    result.problem = std::string(file_name) + " は UTF-8 ではありません";
+    ctx.log("[ini] 読めません: " + result.problem);
     normalise(result.settings);
     return result;
   }
   IniParse parse = parse_ini(text);
   if (parse.missing_section_head) {
-    ctx.log("[ini] 読めません: " + describe_ini_problems(parse, file_name));
+    result.problem = describe_ini_problems(parse, file_name);
+    ctx.log("[ini] 読めません: " + result.problem);
     normalise(result.settings);
     return result;
   }
@@ -146,8 +148,10 @@ IniResult read_ini_text(const AppContext& ctx, std::string_view bytes, std::stri
       if (!e.value.empty()) s.shellmenu.push_back({e.key, e.value});
   }
   normalise(s);
-  if (!parse.bad_lines.empty())
-    ctx.log("[ini] 読めません: " + describe_ini_problems(parse, file_name));
+  if (!parse.bad_lines.empty()) {
+    result.problem = describe_ini_problems(parse, file_name);
+    ctx.log("[ini] 読めません: " + result.problem);
+  }
   return result;
 }
 
@@ -157,8 +161,9 @@ IniResult read_ini(const AppContext& ctx) {
   try {
     bytes = read_file(path);
   } catch (const FileError& e) {
-    ctx.log(std::string("[ini] 読めません: ") + e.what());
     IniResult result;
+    result.problem = e.what();
+    ctx.log("[ini] 読めません: " + result.problem);
     normalise(result.settings);
     return result;
   }

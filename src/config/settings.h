@@ -71,13 +71,16 @@ struct Settings {
 struct IniResult {
   Settings settings;
   std::vector<Favorite> favorites;
+  // Why the file was not read cleanly (the text of the "[ini]" log line after
+  // "読めません: "); empty when it was, or when there is no file.
+  std::string problem;
 };
 
 // The settings file of the program folder.
 std::filesystem::path ini_path(const AppContext& ctx);
 
 // Reads the settings file. Never fails: a missing file gives the defaults, an
-// unreadable one the defaults and a "[ini]" log line.
+// unreadable one the defaults, a "[ini]" log line and the `problem`.
 IniResult read_ini(const AppContext& ctx);
 
 // Reads settings from text already in memory (the same rules, minus the file).

@@ -45,6 +45,7 @@ TEST(ReadIni, MissingFileGivesEveryDefaultWithoutLogging) {
   EXPECT_TRUE(s.preview);
   EXPECT_FALSE(s.show_hidden);
   EXPECT_TRUE(got.favorites.empty());
+  EXPECT_EQ(got.problem, "");
   EXPECT_EQ(f.log(), "");
 }
 
@@ -171,6 +172,9 @@ TEST(ReadIni, SkippedLinesAreLoggedOnceAndTheRestApplies) {
   EXPECT_NE(log.find("just some words"), std::string::npos);
   EXPECT_NE(log.find("= novalue key"), std::string::npos);
   EXPECT_EQ(log.find("[ini]", log.find("[ini]") + 1), std::string::npos) << log;
+  // The page hears the same reason as the log.
+  EXPECT_NE(got.problem.find("just some words"), std::string::npos) << got.problem;
+  EXPECT_NE(log.find("[ini] 読めません: " + got.problem), std::string::npos) << log;
 }
 
 TEST(ReadIni, UnreadableContentGivesDefaultsAndALogLine) {
@@ -184,11 +188,17 @@ TEST(ReadIni, UnreadableContentGivesDefaultsAndALogLine) {
     EXPECT_EQ(got.settings.width, 1100) << text;
     EXPECT_EQ(got.settings.height, 720) << text;
     EXPECT_NE(f.log().find("[ini] 読めません: "), std::string::npos) << text;
+    EXPECT_FALSE(got.problem.empty()) << text;
+    EXPECT_NE(f.log().find("[ini] 読めません: " + got.problem), std::string::npos) << text;
   }
   Fixture dir_instead_of_file;
   std::filesystem::create_directory(dir_instead_of_file.dir / "zelmo_app.ini");
-  EXPECT_EQ(read_ini(dir_instead_of_file.ctx).settings.width, 1100);
+  const IniResult unread = read_ini(dir_instead_of_file.ctx);
+  EXPECT_EQ(unread.settings.width, 1100);
   EXPECT_NE(dir_instead_of_file.log().find("[ini] 読めません: "), std::string::npos);
+  EXPECT_FALSE(unread.problem.empty());
+  EXPECT_NE(dir_instead_of_file.log().find("[ini] 読めません: " + unread.problem),
+            std::string::npos);
 }
 
 TEST(ReadIni, ListSectionsKeepOrderCaseAndSkipEmptyValues) {

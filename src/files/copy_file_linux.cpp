@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/error_text.h"
 #include "files/copy_file.h"
 #include "files/file_ops_platform.h"
 
@@ -27,7 +28,7 @@ constexpr std::size_t CHUNK = std::size_t{1} << 30;
 constexpr std::size_t BUFFER = std::size_t{1} << 20;
 constexpr int NAME_TRIES = 16;
 
-[[noreturn]] void fail(int err) { throw std::runtime_error(std::generic_category().message(err)); }
+[[noreturn]] void fail(int err) { throw std::runtime_error(errno_text(err)); }
 
 class Fd {
  public:
@@ -174,7 +175,8 @@ void FileCopy::flush() {
 void FileCopy::place() {
   Part& part = *part_;
   std::error_code ec;
-  if (!rename_no_replace(part.path, part.target, ec)) throw std::runtime_error(ec.message());
+  if (!rename_no_replace(part.path, part.target, ec))
+    throw std::runtime_error(system_error_text(ec));
   part.placed = true;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <system_error>
 
+#include "common/error_text.h"
 #include "common/file_io.h"
 #include "files/delete_permanently.h"
 #include "files/recycle_bin.h"
@@ -51,7 +52,7 @@ std::string reason_for(int err) {
   Refusal kind = Refusal::other;
   if (err == EACCES || err == EPERM) kind = Refusal::access_denied;
   if (err == ENOENT) kind = Refusal::not_found;
-  return refusal_text(kind, std::generic_category().message(err));
+  return refusal_text(kind, errno_text(err));
 }
 
 std::string at(const fs::path& rel, const std::string& reason) {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "common/error_text.h"
 #include "files/file_ops_platform.h"
 #include "files/file_times.h"
 
@@ -69,6 +70,6 @@ void keep_folder_details(const fs::path& src, const fs::path& dst) {
   (void)::chmod(dst.c_str(), st.st_mode & 07777);  // best effort, as the time
 }
 
-std::string error_text(const std::error_code& ec) { return ec.message(); }
+std::string error_text(const std::error_code& ec) { return system_error_text(ec); }
 
 }  // namespace zelmo

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/error_text.h"
 #include "common/os_names.h"
 #include "files/listing.h"
 
@@ -25,7 +26,7 @@ DirRead failure(int err) {
     kind = ReadFailure::not_folder;
   DirRead r;
   r.failed = true;
-  r.error = failure_text(kind, std::strerror(err));
+  r.error = failure_text(kind, errno_text(err));
   return r;
 }
 

@@ -2,6 +2,9 @@
 // manager uses, so its "Restore" finds our items.
 #include <gio/gio.h>
 
+#include <cerrno>
+
+#include "common/error_text.h"
 #include "common/file_io.h"
 #include "files/recycle_bin.h"
 
@@ -30,6 +33,32 @@ void fail_rest(ItemsOutcome& out, const std::vector<std::string>& paths, std::si
   for (std::size_t i = from; i < paths.size(); ++i) out.failed.push_back({paths[i], ""});
 }
 
+// The C library's number for the GIO codes a Trash move meets; 0 for the rest.
+int errno_of_gio(int code) {
+  switch (code) {
+    case G_IO_ERROR_NO_SPACE:
+      return ENOSPC;
+    case G_IO_ERROR_NOT_DIRECTORY:
+      return ENOTDIR;
+    case G_IO_ERROR_IS_DIRECTORY:
+      return EISDIR;
+    case G_IO_ERROR_READ_ONLY:
+      return EROFS;
+    case G_IO_ERROR_FILENAME_TOO_LONG:
+      return ENAMETOOLONG;
+    case G_IO_ERROR_BUSY:
+      return EBUSY;
+    case G_IO_ERROR_TIMED_OUT:
+      return ETIMEDOUT;
+    case G_IO_ERROR_EXISTS:
+      return EEXIST;
+    case G_IO_ERROR_NOT_EMPTY:
+      return ENOTEMPTY;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 std::string gio_trash_reason(int code, std::string_view system_text) {
@@ -48,6 +77,8 @@ std::string gio_trash_reason(int code, std::string_view system_text) {
       kind = Refusal::not_found;
       break;
     default:
+      // GIO's own text is English on most systems; ours where the table has one.
+      if (const int err = errno_of_gio(code)) return refusal_text(kind, errno_text(err));
       break;
   }
   return refusal_text(kind, system_text);

@@ -24,9 +24,14 @@ TEST(RecycleBinLinux, GioErrorsBecomeReasonsTheUserCanActOn) {
        "アクセスが拒否されました"},
       {G_IO_ERROR_NOT_FOUND, "Error trashing file /srv/gone.txt: No such file or directory",
        "項目が見つかりません"},
-      {G_IO_ERROR_NO_SPACE, "No space left on device", "No space left on device"},
+      {G_IO_ERROR_NO_SPACE, "No space left on device", "ディスクがいっぱいです"},
       {G_IO_ERROR_NOT_DIRECTORY, "Unable to create trashing info file: Not a directory",
-       "Unable to create trashing info file: Not a directory"},
+       "フォルダではありません"},
+      {G_IO_ERROR_READ_ONLY, "Error trashing file /media/cd/a.txt: Read-only file system",
+       "読み取り専用です"},
+      // A code outside the table keeps GIO's own text.
+      {G_IO_ERROR_FAILED, "Unable to trash file /srv/a.txt: Input/output error",
+       "Unable to trash file /srv/a.txt: Input/output error"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(gio_trash_reason(c.code, c.system_text), c.reason) << c.system_text;

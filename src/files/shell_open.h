@@ -19,6 +19,11 @@ inline constexpr double SHELL_OPEN_WAIT_SEC = 10.0;
 // decides what happens to it.
 std::string shell_open(const std::string& path, double wait_sec = SHELL_OPEN_WAIT_SEC);
 
+// The answer when the desktop has no application for the item's type; the
+// page recognises it and offers the text editor instead.
+inline constexpr const char* NO_APPLICATION_MESSAGE =
+    "開けませんでした（この種類のファイルを開くアプリがありません）";
+
 // "開けませんでした（{first} / {second}）": both ways of opening failed.
 std::string open_failed_message(std::string_view first, std::string_view second);
 

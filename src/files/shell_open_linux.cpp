@@ -28,12 +28,45 @@ std::string file_uri(const std::string& path) {
   return out;
 }
 
-std::string launch_default(const std::string& uri) {
+// GIO's default for the content type, or any application that declares the
+// type: with neither, no opener down the line (gio open, xdg-open) can do
+// better, and they would only fail later where nobody sees it.
+bool has_application(const std::string& uri) {
+  GFile* file = g_file_new_for_uri(uri.c_str());
+  GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                      G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+  g_object_unref(file);
+  // Unknown type: the fallbacks may still know better.
+  if (!info) return true;
+  const char* type = g_file_info_get_content_type(info);
+  bool found = true;
+  if (type) {
+    GAppInfo* app = g_app_info_get_default_for_type(type, FALSE);
+    if (app) {
+      g_object_unref(app);
+    } else {
+      GList* all = g_app_info_get_all_for_type(type);
+      found = all != nullptr;
+      g_list_free_full(all, g_object_unref);
+    }
+  }
+  g_object_unref(info);
+  return found;
+}
+
+struct Launch {
+  std::string error;  // empty when the desktop took the file
+  bool no_application = false;
+};
+
+Launch launch_default(const std::string& uri) {
   GError* err = nullptr;
-  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &err)) return "";
-  std::string text = err && err->message ? err->message : "既定のアプリがありません";
+  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &err)) return {};
+  Launch out;
+  out.error = err && err->message ? err->message : "既定のアプリがありません";
   if (err) g_error_free(err);
-  return text;
+  out.no_application = !has_application(uri);
+  return out;
 }
 
 }  // namespace
@@ -42,17 +75,18 @@ std::string shell_open(const std::string& path, double wait_sec) {
   // A URI names the file alone: no tool down the line may read the path as
   // an option or as a web address.
   const std::string uri = file_uri(path);
-  const std::optional<std::string> error =
-      run_with_limit<std::string>([uri] { return launch_default(uri); }, wait_sec);
+  const std::optional<Launch> launch =
+      run_with_limit<Launch>([uri] { return launch_default(uri); }, wait_sec);
   // Still asking the desktop: the opening is under way.
-  if (!error || error->empty()) return "";
-  const std::string& first = *error;
+  if (!launch || launch->error.empty()) return "";
+  const std::string& first = launch->error;
 
   // The fallback only reports whether it started, and it reports a missing
   // item on a terminal nobody sees; a deleted file must not look opened.
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path_from_utf8(path), ec)))
     return open_failed_message(first, "見つかりません");
+  if (launch->no_application) return NO_APPLICATION_MESSAGE;
 
   std::string second = start_process({"gio", "open", uri}, "");
   if (second.empty()) return "";

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/error_text.h"
 #include "common/file_io.h"
 #include "search/grep_exts.h"
 
@@ -83,7 +84,7 @@ std::size_t rel_start(const std::string& root) {
 }
 
 [[noreturn]] void cannot_list(const std::string& folder, const std::error_code& ec) {
-  throw std::runtime_error(folder + ": " + ec.message());
+  throw std::runtime_error(folder + ": " + system_error_text(ec));
 }
 
 bool wanted_file(const Child& c, const std::vector<std::string>& exts) {

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <typeinfo>
 
+#include "common/error_text.h"
 #include "common/file_io.h"
 #include "common/text.h"
 #include "config/expand.h"
@@ -83,7 +84,7 @@ std::string error_prefix(GrepKind kind, std::string_view reason) {
 
 std::string read_whole(const std::string& path) {
   std::optional<std::string> bytes = read_file(path_from_utf8(path));
-  if (!bytes) throw FileError(path + ": " + std::generic_category().message(ENOENT), false);
+  if (!bytes) throw FileError(path + ": " + errno_text(ENOENT), false);
   return std::move(*bytes);
 }
 
@@ -137,7 +138,7 @@ class ContentSearch {
   void read_kind(const GrepEntry& f, GrepKind kind, GrepOcr* ocr) {
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(path_from_utf8(f.path), ec);
-    if (ec) throw FileError(f.path + ": " + ec.message(), false);
+    if (ec) throw FileError(f.path + ": " + system_error_text(ec), false);
     if (size > static_cast<std::uintmax_t>(request_.max_bytes)) {
       skip(f, "（大きすぎる）");
       return;

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/error_text.h"
 #include "common/file_io.h"
 #include "common/paths.h"
 #include "common/text.h"
@@ -154,7 +155,7 @@ void GrepOcr::save() {
     write_file_atomic(fresh, bytes);
     std::error_code ec;
     fs::rename(fresh, target, ec);
-    if (ec) throw std::runtime_error(path_to_utf8(target) + ": " + ec.message());
+    if (ec) throw std::runtime_error(path_to_utf8(target) + ": " + system_error_text(ec));
     dirty_ = false;
   } catch (const std::exception& e) {
     ctx_.log(std::string("[ocr] 控えを書けません: ") + e.what());

@@ -3,6 +3,7 @@
 // terminal, and writes its working folder and arguments to a file per start.
 // Names holding quotes, blanks and shell syntax must arrive as exactly one
 // argument each, and nothing in them may ever run.
+#include <gio/gio.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -113,6 +114,29 @@ TEST_F(OpenItems, AMissingFileIsReportedNotOpened) {
   const std::string answer = shell_open(u8(root() / "work/消えた.txt"), 5.0);
   EXPECT_EQ(answer.rfind("開けませんでした（", 0), 0u) << answer;
   EXPECT_NE(answer.find("見つかりません"), std::string::npos) << answer;
+  EXPECT_TRUE(calls(0).empty());
+}
+
+TEST_F(OpenItems, AFileNoApplicationOpensIsAFailureNotAnOpening) {
+  // No application of this desktop, private or installed, declares drawings.
+  const fs::path drawing = root() / "work/図面.dwg";
+  write_bytes(drawing, std::string("AC1032") + std::string(64, '\0'));
+  GFile* file = g_file_new_for_path(drawing.c_str());
+  GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                      G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+  ASSERT_NE(info, nullptr);
+  const std::string type = g_file_info_get_content_type(info);
+  g_object_unref(info);
+  g_object_unref(file);
+  GList* apps = g_app_info_get_all_for_type(type.c_str());
+  const bool none = apps == nullptr;
+  g_list_free_full(apps, g_object_unref);
+  ASSERT_TRUE(none) << type << " has an application on this machine";
+
+  EXPECT_EQ(shell_open(u8(drawing), 5.0),
+            "開けませんでした（この種類のファイルを開くアプリがありません）");
+  EXPECT_STREQ(NO_APPLICATION_MESSAGE,
+               "開けませんでした（この種類のファイルを開くアプリがありません）");
   EXPECT_TRUE(calls(0).empty());
 }
 

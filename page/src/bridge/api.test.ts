@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createApi, normalizeSettings } from './api';
+import { createApi, normalizeSettings, toPathKind } from './api';
 import type { Client } from './client';
 
 describe('normalizeSettings', () => {
@@ -41,6 +41,13 @@ describe('normalizeSettings', () => {
 
   it('survives no answer at all', () => {
     expect(normalizeSettings(null).drives).toEqual([]);
+    expect(normalizeSettings(null).ini_problem).toBe('');
+  });
+
+  it("carries the settings file's problem", () => {
+    const why = "C:\\zelmo\\zelmo_app.ini: 解釈できない行があります\n\t[3 行目] 'x'";
+    expect(normalizeSettings({ ini_problem: why }).ini_problem).toBe(why);
+    expect(normalizeSettings({ ini_problem: 3 }).ini_problem).toBe('');
   });
 });
 
@@ -52,11 +59,36 @@ describe('api wrappers', () => {
     ['listDir', ['/a', true], 'list_dir', ['/a', true]],
     ['recentRemove', ['/a'], 'recent_remove', ['/a']],
     ['deletePermanently', [['/a', '/b']], 'delete_permanently', [['/a', '/b']]],
+    ['pathKind', ['/a/b.txt'], 'path_kind', ['/a/b.txt']],
   ] as const)('%s calls %s with the arguments in the program’s order', async (fn, args, method, sent) => {
     const calls: unknown[][] = [];
     const client = { call: async (...a: unknown[]) => (calls.push(a), []) } as unknown as Client;
     const api = createApi(client) as unknown as Record<string, (...a: unknown[]) => Promise<unknown>>;
     await api[fn](...args);
     expect(calls).toEqual([[method, ...sent]]);
+  });
+});
+
+describe('toPathKind', () => {
+  it.each([
+    [
+      { path: '/a', kind: 'folder' },
+      { path: '/a', kind: 'folder' },
+    ],
+    [
+      { path: '/a/b.txt', kind: 'file' },
+      { path: '/a/b.txt', kind: 'file' },
+    ],
+    [
+      { path: '/x', kind: 'missing' },
+      { path: '/x', kind: 'missing' },
+    ],
+    [
+      { path: '/x', kind: 'socket' },
+      { path: '/x', kind: 'unknown' },
+    ],
+    [null, { path: '', kind: 'unknown' }],
+  ])('reads %j', (raw, want) => {
+    expect(toPathKind(raw)).toEqual(want);
   });
 });

@@ -36,6 +36,8 @@ export interface Settings {
   title_color: unknown;
   version: string;
   ini: string;
+  /** Why the settings file was not read cleanly; "" when it was. */
+  ini_problem: string;
 }
 
 export interface FavoriteAnswer {
@@ -105,6 +107,7 @@ export function normalizeSettings(raw: unknown): Settings {
     title_color: r.title_color,
     version: str(r.version),
     ini: str(r.ini),
+    ini_problem: str(r.ini_problem),
   };
 }
 
@@ -150,6 +153,8 @@ export interface Api {
   runTool(index: number, paths: string[], folder: string): Promise<string>;
   revealTerminal(folder: string): Promise<string>;
   openIni(): Promise<string>;
+  // The address bar (of our own): what a typed path names before going there.
+  pathKind(path: string): Promise<PathKind>;
   // The system clipboard and dragging files out of the window.
   clipSet(paths: string[], mode: 'copy' | 'move'): Promise<string>;
   clipGet(): Promise<ClipAnswer>;
@@ -198,6 +203,25 @@ export function toClipAnswer(v: unknown): ClipAnswer {
  */
 export const NO_TRASH_ANSWER = 'ごみ箱へ送れませんでした（この場所にはごみ箱がありません）';
 
+// --- The address bar (of our own) ---
+
+/** What a typed path names; 'unknown' when the file system did not say in time. */
+export interface PathKind {
+  path: string;
+  kind: 'folder' | 'file' | 'missing' | 'unknown';
+}
+
+export function toPathKind(v: unknown): PathKind {
+  const r = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
+  const kind = r.kind === 'folder' || r.kind === 'file' || r.kind === 'missing' ? r.kind : 'unknown';
+  return { path: str(r.path), kind };
+}
+
+/** open_item's answer when the desktop has no application for the file's type. */
+export const NO_APPLICATION_ANSWER = '開けませんでした（この種類のファイルを開くアプリがありません）';
+
+// --- end of the address bar ---
+
 /** "" means done; anything else is the program's message for the user. */
 const message = (v: unknown): string =>
   v === '' || v === null || v === undefined ? '' : typeof v === 'string' ? v : String(v);
@@ -232,6 +256,7 @@ export function createApi(client: Client): Api {
     runTool: async (index, paths, folder) => message(await client.call('run_tool', index, paths, folder)),
     revealTerminal: async (folder) => message(await client.call('reveal_terminal', folder)),
     openIni: async () => message(await client.call('open_ini')),
+    pathKind: async (path) => toPathKind(await client.call('path_kind', path)),
     clipSet: async (paths, mode) => message(await client.call('clip_set', paths, mode)),
     clipGet: async () => toClipAnswer(await client.call('clip_get')),
     clipClear: async () => message(await client.call('clip_clear')),

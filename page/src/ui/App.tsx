@@ -10,7 +10,7 @@ import { favoriteIndex } from '../state/favorites';
 import { PREFS_KEY, readPrefs } from '../state/prefs';
 import { initialState, shownFolder, useStore } from '../state/store';
 import { canGoBack, canGoForward, goBack, goForward, restoreTabs, selectTab, STORAGE_KEY } from '../state/tabs';
-import { Dialog } from './Dialog';
+import { Dialog, type DialogAction } from './Dialog';
 import { useDropZone } from './dropZone';
 import { useFavoriteActions } from './favoriteActions';
 import { FileList } from './FileList';
@@ -27,6 +27,7 @@ import { useLoading } from './useLoading';
 import { useNavigation } from './useNavigation';
 import { useOpening } from './useOpening';
 import { useSearch } from './useSearch';
+import { SettingsBar } from './SettingsBar';
 import { useSettings } from './useSettings';
 import { useShortcuts } from './useShortcuts';
 import { useTransfers } from './useTransfers';
@@ -38,8 +39,8 @@ export function App({ api }: { api: Api }) {
   const [fixed] = useState(() => ({
     refs: { list: { current: null }, sidebar: { current: null }, toolbar: { current: null }, address: {} },
     say: (text: string, tone: 'info' | 'ok' | 'error' = 'info') => store.dispatch({ type: 'say', text, tone }),
-    failed: (title: string, message: string) =>
-      store.dispatch({ type: 'dialog', dialog: { kind: 'alert', tone: 'warning', title, message } }),
+    failed: (title: string, message: string, action?: DialogAction) =>
+      store.dispatch({ type: 'dialog', dialog: { kind: 'alert', tone: 'warning', title, message, action } }),
   }));
   const value: WindowContextValue = { ...store, ...fixed, api };
   return (
@@ -93,7 +94,7 @@ function Window() {
           onHistoryMenu={menus.onHistoryMenu}
           onUp={nav.goUp}
           onRefresh={nav.refresh}
-          onAddressSubmit={nav.openTyped}
+          onAddressSubmit={(text) => nav.openTyped(text, (p) => void opening.launcher.openFiles([p]))}
           onCrumb={nav.openCrumb}
           onAddressLeave={() => refs.list.current?.focus()}
           onAddFavorite={menus.favoriteButton}
@@ -131,6 +132,14 @@ function Window() {
                 再試行
               </button>
             </div>
+          )}
+          {settings?.ini_problem && (
+            <SettingsBar
+              problem={settings.ini_problem}
+              reloading={state.reloading}
+              onOpenFile={() => void opening.launcher.ini(settings.ini)}
+              onReload={settingsActions.reloadSettings}
+            />
           )}
           <div class="list-under" inert={search.open}>
             <FileList

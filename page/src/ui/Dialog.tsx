@@ -14,7 +14,14 @@ export type DialogRequest =
       onOk: (value: string) => void;
     }
   | { kind: 'confirm'; title: string; message: string; okLabel: string; danger?: boolean; onOk: () => void }
-  | { kind: 'alert'; title: string; message: string; tone?: 'info' | 'warning' }
+  | {
+      kind: 'alert';
+      title: string;
+      message: string;
+      tone?: 'info' | 'warning';
+      /** A way out offered beside OK, such as opening the file in the editor instead. */
+      action?: DialogAction;
+    }
   | {
       /** A question with its own answers; a list of names may be shown under the message. */
       kind: 'choice';
@@ -28,6 +35,11 @@ export type DialogRequest =
       /** Called with null when the dialog is cancelled. */
       onChoose: (value: string | null) => void;
     };
+
+export interface DialogAction {
+  label: string;
+  run: () => void;
+}
 
 export function Dialog({ request, onClose }: { request: DialogRequest; onClose: () => void }) {
   const [value, setValue] = useState(request.kind === 'prompt' ? request.value : '');
@@ -174,6 +186,17 @@ export function Dialog({ request, onClose }: { request: DialogRequest; onClose: 
               >
                 {okLabel}
               </button>
+              {request.kind === 'alert' && request.action && (
+                <button
+                  class="btn"
+                  onClick={() => {
+                    onClose();
+                    request.action?.run();
+                  }}
+                >
+                  {request.action.label}
+                </button>
+              )}
               {request.kind !== 'alert' && (
                 <button class="btn" onClick={onClose}>
                   キャンセル

@@ -63,7 +63,7 @@ function ToolButton(props: {
 function AddressBar(props: {
   path: string;
   control: AddressControl;
-  onSubmit: (text: string) => boolean;
+  onSubmit: (text: string) => boolean | Promise<boolean>;
   onCrumb: (path: string, newTab: boolean) => void;
   onLeave: () => void;
 }) {
@@ -106,10 +106,12 @@ function AddressBar(props: {
             if (e.isComposing || e.keyCode === 229) return;
             if (e.key === 'Enter') {
               e.preventDefault();
-              if (props.onSubmit(text)) {
+              // The answer may wait for the program to say what the path names.
+              void Promise.resolve(props.onSubmit(text)).then((done) => {
+                if (!done) return;
                 setEditing(false);
                 props.onLeave();
-              }
+              });
             } else if (e.key === 'Escape') {
               e.preventDefault();
               e.stopPropagation();
@@ -168,7 +170,7 @@ export interface ToolbarProps {
   onHistoryMenu: (dir: 'back' | 'forward', e: MouseEvent) => void;
   onUp: () => void;
   onRefresh: () => void;
-  onAddressSubmit: (text: string) => boolean;
+  onAddressSubmit: (text: string) => boolean | Promise<boolean>;
   onCrumb: (path: string, newTab: boolean) => void;
   onAddressLeave: () => void;
   onAddFavorite: () => void;

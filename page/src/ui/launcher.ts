@@ -4,7 +4,7 @@
 // are shown in a dialog, since they tell the user what to fix (a missing
 // editor, a tool that failed, where ピルモ was looked for).
 
-import type { Api } from '../bridge/api';
+import { NO_APPLICATION_ANSWER, type Api } from '../bridge/api';
 import { errorText } from '../bridge/client';
 import { folderName } from '../lib/paths';
 import type { ToolEntry } from '../state/launch';
@@ -13,7 +13,7 @@ export interface LauncherDeps {
   api: Api;
   say: (text: string, tone?: 'info' | 'ok' | 'error') => void;
   /** Shows a message the user has to read; several lines get a wider box. */
-  alert: (title: string, message: string) => void;
+  alert: (title: string, message: string, action?: { label: string; run: () => void }) => void;
 }
 
 async function answerOf(call: () => Promise<string>): Promise<string> {
@@ -28,19 +28,27 @@ const quoted = (paths: readonly string[]) =>
   paths.length === 1 ? `「${folderName(paths[0])}」` : `${paths.length} 個のファイル`;
 
 export function createLauncher(get: () => LauncherDeps) {
-  return {
-    /** Opens each file with its own program; failures are gathered into one dialog. */
+  const launcher = {
+    /**
+     * Opens each file with its own program; failures are gathered into one
+     * dialog, which offers the editor for the files no application opens.
+     */
     async openFiles(paths: readonly string[]) {
       const { api, say, alert } = get();
       const failures: string[] = [];
+      const noApplication: string[] = [];
       for (const p of paths) {
         const a = await answerOf(() => api.openItem(p));
+        if (a === NO_APPLICATION_ANSWER) noApplication.push(p);
         if (a !== '') failures.push(paths.length === 1 ? a : `${folderName(p)}: ${a}`);
       }
       if (failures.length > 0)
         alert(
           paths.length === 1 ? `「${folderName(paths[0])}」を開けませんでした` : '開けなかったファイルがあります',
           failures.join('\n'),
+          noApplication.length > 0
+            ? { label: 'エディタで開く', run: () => void launcher.editor(noApplication) }
+            : undefined,
         );
       else say(`${quoted(paths)}を開きました`, 'ok');
     },
@@ -81,6 +89,7 @@ export function createLauncher(get: () => LauncherDeps) {
       else alert('設定ファイルを開けませんでした', iniPath ? `${a}\n${iniPath}` : a);
     },
   };
+  return launcher;
 }
 
 export type Launcher = ReturnType<typeof createLauncher>;

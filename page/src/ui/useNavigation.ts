@@ -18,7 +18,7 @@ export function startOf(s: Settings | null): string {
 }
 
 export function useNavigation(loading: Loading) {
-  const { state, dispatch, get, say } = useWindow();
+  const { api, state, dispatch, get, say } = useWindow();
   const { load, loads, toReport } = loading;
   const { tab, path, listing } = shownFolder(state);
 
@@ -86,12 +86,33 @@ export function useNavigation(loading: Loading) {
     if (start) openInNewTab(start);
   };
 
-  /** The address bar's text: answers false, after saying why, when it names no folder. */
-  const openTyped = (text: string): boolean => {
+  /**
+   * The address bar's text: a folder is entered; a file is opened as a double
+   * click would open it and selected in its folder; a path that names nothing
+   * is reported and the tab stays where it is. Answers false, after saying
+   * why, when the text is to be corrected.
+   */
+  const openTyped = async (text: string, openFile: (path: string) => void): Promise<boolean> => {
     const target = resolveTyped(text, path, get().settings?.home ?? '');
     if (!target) {
       say('開くフォルダーのパスを入力してください', 'error');
       return false;
+    }
+    // When the program cannot say, the folder's own reading reports what is wrong.
+    const found = await api.pathKind(target).catch(() => null);
+    if (found?.kind === 'missing') {
+      say(`フォルダが見つかりません: ${target}`, 'error');
+      return false;
+    }
+    if (found?.kind === 'file') {
+      const file = normalizePath(found.path || target);
+      const folder = parentPath(file);
+      if (folder) {
+        revealIn(folder, [folderName(file)]);
+        openHere(folder);
+      }
+      openFile(file);
+      return true;
     }
     openHere(target);
     return true;

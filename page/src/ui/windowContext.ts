@@ -7,6 +7,7 @@ import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
 import type { Api } from '../bridge/api';
 import type { Store } from '../state/store';
+import type { DialogAction } from './Dialog';
 import type { StatusMessage } from './StatusBar';
 import type { AddressControl } from './Toolbar';
 
@@ -22,8 +23,8 @@ export interface WindowContextValue extends Store {
   refs: WindowRefs;
   /** A line in the status bar. */
   say: (text: string, tone?: StatusMessage['tone']) => void;
-  /** A warning dialog for an operation that did not work. */
-  failed: (title: string, message: string) => void;
+  /** A warning dialog for an operation that did not work, with a way out when there is one. */
+  failed: (title: string, message: string, action?: DialogAction) => void;
 }
 
 export const WindowContext = createContext<WindowContextValue | null>(null);

@@ -57,6 +57,8 @@ json settings_record(const AppContext& ctx, bool second_window) {
   out["title_color"] = _title_value(s.title_color);
   out["version"] = version_text();
   out["ini"] = path_to_utf8(ini_path(ctx));
+  // Of our own: why the settings file was not read cleanly, for the page's bar.
+  out["ini_problem"] = ini.problem;
   return out;
 }
 

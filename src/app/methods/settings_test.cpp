@@ -57,6 +57,7 @@ TEST(GetSettings, RecordFromTheFileReadAfresh) {
                                std::regex(R"(v(\d+\.\d+\.\d+)（\1\.\d+_\d{8}_\d{6}）)")))
       << s["version"];
   EXPECT_EQ(s["ini"], (f.dir / "zelmo_app.ini").string());
+  EXPECT_EQ(s["ini_problem"], "");
   EXPECT_EQ(s["timeout"], 5);
   EXPECT_TRUE(s["drives"].is_array());
   for (const char* key :
@@ -72,6 +73,17 @@ TEST(GetSettings, RecordFromTheFileReadAfresh) {
   EXPECT_EQ(s["start"], home + "/work/x");
   EXPECT_EQ(s["bar_label"], "full");
   EXPECT_EQ(s["favorites"].dump(), "[]");
+
+  // A file that is not read cleanly says why, and the reason goes away with the fault.
+  write_bytes(f.dir / "zelmo_app.ini", "timeout_sec = 9\n[window]\nwidth = 1000\n");
+  s = get_settings();
+  EXPECT_NE(s["ini_problem"].get<std::string>().find("zelmo_app.ini"), std::string::npos)
+      << s["ini_problem"];
+  EXPECT_EQ(s["timeout"], 5);
+  write_bytes(f.dir / "zelmo_app.ini", "[behavior]\ntimeout_sec = 9\n");
+  s = get_settings();
+  EXPECT_EQ(s["ini_problem"], "");
+  EXPECT_EQ(s["timeout"], 9);
 }
 
 TEST(Jslog, WritesTheTaggedMessage) {
