@@ -1,47 +1,37 @@
 // Starts the real zelmo_app in loopback mode from a temporary copy of the
 // program folder, with private TEMP, runtime and home folders, and drives
 // Chromium at it through playwright-core (installed with the page's tools).
-import { spawn } from "node:child_process";
-import { after, before } from "node:test";
-import assert from "node:assert/strict";
-import {
-  chmodSync,
-  cpSync,
-  mkdirSync,
-  mkdtempSync,
-  rmSync,
-  writeFileSync,
-  existsSync,
-  readFileSync,
-} from "node:fs";
-import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
-import path from "node:path";
-import { fileURLToPath } from "node:url";
+import { spawn } from 'node:child_process';
+import { after, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { chmodSync, cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync, existsSync, readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-export const ROOT = path.resolve(here, "..", "..");
-export const DIST = process.env.ZELMO_DIST_DIR ?? path.join(ROOT, "dist");
-const require = createRequire(path.join(ROOT, "page", "package.json"));
-export const { chromium } = require("playwright-core");
+export const ROOT = path.resolve(here, '..', '..');
+export const DIST = process.env.ZELMO_DIST_DIR ?? path.join(ROOT, 'dist');
+const require = createRequire(path.join(ROOT, 'page', 'package.json'));
+export const { chromium } = require('playwright-core');
 
 export class ProgramFolder {
   constructor() {
-    this.root = mkdtempSync(path.join(tmpdir(), "zelmo-e2e-"));
-    this.app = path.join(this.root, "app");
+    this.root = mkdtempSync(path.join(tmpdir(), 'zelmo-e2e-'));
+    this.app = path.join(this.root, 'app');
     cpSync(DIST, this.app, { recursive: true });
-    rmSync(path.join(this.app, "zelmo_app.log"), { force: true });
-    rmSync(path.join(this.app, "zelmo_recent.txt"), { force: true });
-    rmSync(path.join(this.app, "zelmo_serve_port.txt"), { force: true });
-    for (const d of ["temp", "run", "home", "data"])
-      mkdirSync(path.join(this.root, d));
+    rmSync(path.join(this.app, 'zelmo_app.log'), { force: true });
+    rmSync(path.join(this.app, 'zelmo_recent.txt'), { force: true });
+    rmSync(path.join(this.app, 'zelmo_serve_port.txt'), { force: true });
+    for (const d of ['temp', 'run', 'home', 'data']) mkdirSync(path.join(this.root, d));
     this.env = {
       ...process.env,
-      TEMP: path.join(this.root, "temp"),
-      XDG_RUNTIME_DIR: path.join(this.root, "run"),
-      HOME: path.join(this.root, "home"),
+      TEMP: path.join(this.root, 'temp'),
+      XDG_RUNTIME_DIR: path.join(this.root, 'run'),
+      HOME: path.join(this.root, 'home'),
       // The Trash lives under the data folder: a private one per test.
-      XDG_DATA_HOME: path.join(this.root, "data"),
+      XDG_DATA_HOME: path.join(this.root, 'data'),
     };
     delete this.env.DISPLAY;
     delete this.env.WAYLAND_DISPLAY;
@@ -49,68 +39,64 @@ export class ProgramFolder {
   }
 
   writeIni(text) {
-    writeFileSync(path.join(this.app, "zelmo_app.ini"), text);
+    writeFileSync(path.join(this.app, 'zelmo_app.ini'), text);
   }
 
   log() {
-    const p = path.join(this.app, "zelmo_app.log");
-    return existsSync(p) ? readFileSync(p, "utf8") : "";
+    const p = path.join(this.app, 'zelmo_app.log');
+    return existsSync(p) ? readFileSync(p, 'utf8') : '';
   }
 
   // Starts zelmo_app; resolves with its first stdout line (the page address)
   // when `waitForUrl`, else with the exit code.
   start(args, { waitForUrl = true } = {}) {
-    const child = spawn(path.join(this.app, "zelmo_app"), args, {
+    const child = spawn(path.join(this.app, 'zelmo_app'), args, {
       env: this.env,
       cwd: this.root,
-      stdio: ["ignore", "pipe", "pipe"],
+      stdio: ['ignore', 'pipe', 'pipe'],
     });
     this.children.push(child);
-    let stderr = "";
-    child.stderr.on("data", (d) => (stderr += d));
+    let stderr = '';
+    child.stderr.on('data', (d) => (stderr += d));
     return new Promise((resolve, reject) => {
-      const timer = setTimeout(
-        () => reject(new Error("zelmo_app did not answer: " + stderr)),
-        20000,
-      );
+      const timer = setTimeout(() => reject(new Error('zelmo_app did not answer: ' + stderr)), 20000);
       if (waitForUrl) {
-        let out = "";
-        child.stdout.on("data", (d) => {
+        let out = '';
+        child.stdout.on('data', (d) => {
           out += d;
-          const nl = out.indexOf("\n");
+          const nl = out.indexOf('\n');
           if (nl >= 0) {
             clearTimeout(timer);
             resolve(out.slice(0, nl).trim());
           }
         });
       }
-      child.on("exit", (code) => {
+      child.on('exit', (code) => {
         clearTimeout(timer);
-        if (waitForUrl)
-          reject(new Error(`zelmo_app ended (${code}): ${stderr}`));
+        if (waitForUrl) reject(new Error(`zelmo_app ended (${code}): ${stderr}`));
         else resolve(code);
       });
     });
   }
 
   close() {
-    for (const c of this.children) if (c.exitCode === null) c.kill("SIGKILL");
+    for (const c of this.children) if (c.exitCode === null) c.kill('SIGKILL');
     rmSync(this.root, { recursive: true, force: true });
   }
 }
 
 export async function launchBrowser() {
   return chromium.launch({
-    executablePath: "/usr/bin/chromium",
+    executablePath: '/usr/bin/chromium',
     args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
     ],
   });
 }
@@ -132,8 +118,7 @@ export function useProgram(take) {
 }
 
 // The list row that shows `name`.
-export const row = (page, name) =>
-  page.locator('[role="option"]', { hasText: name }).first();
+export const row = (page, name) => page.locator('[role="option"]', { hasText: name }).first();
 
 // A recorder program: writes its working folder and each argument on a line
 // of its own into `out`. The record appears under its name only once
@@ -151,12 +136,11 @@ export function recorder(dir, name, out) {
 
 // The started program runs on its own; waits until it has written its record.
 export async function record(file) {
-  for (let i = 0; i < 200 && !existsSync(file); i++)
-    await new Promise((r) => setTimeout(r, 50));
+  for (let i = 0; i < 200 && !existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
   assert.ok(existsSync(file), `${path.basename(file)} was not started`);
-  const lines = readFileSync(file, "utf8").split("\n").filter(Boolean);
+  const lines = readFileSync(file, 'utf8').split('\n').filter(Boolean);
   return {
-    cwd: lines.find((l) => l.startsWith("cwd="))?.slice(4),
-    args: lines.filter((l) => l.startsWith("arg=")).map((l) => l.slice(4)),
+    cwd: lines.find((l) => l.startsWith('cwd='))?.slice(4),
+    args: lines.filter((l) => l.startsWith('arg=')).map((l) => l.slice(4)),
   };
 }
