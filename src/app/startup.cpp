@@ -2,10 +2,12 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include "app/api.h"
+#include "app/serve_port.h"
 #include "app/single_instance.h"
 #include "app/startup_platform.h"
 #include "app/version.h"
@@ -41,6 +43,12 @@ std::string last_characters(std::string_view text, size_t n) {
   return from_utf32(std::u32string_view(chars).substr(chars.size() - n));
 }
 
+std::string handed_over_note(const std::string& folder) {
+  if (folder.empty()) return "ゼルモはすでに動いています。動いている窓に新しいタブを開きました。";
+  return "ゼルモはすでに動いています。フォルダ " + folder +
+         " を動いている窓の新しいタブで開きました。";
+}
+
 int run_startup(const std::vector<std::string>& argv, StartupPlatform& platform) {
   const AppContext ctx = AppContext::for_executable();
   const LaunchOptions options = parse_launch_options(argv);
@@ -59,7 +67,12 @@ int run_startup(const std::vector<std::string>& argv, StartupPlatform& platform)
     const bool running = already_running();
     const bool second_window = running && ini.settings.second_launch != "tab";
     if (running && ini.settings.second_launch == "tab") {
-      if (hand_over(ctx, launch)) return 0;
+      if (hand_over(ctx, launch)) {
+        // Whoever asked for the server waits for an address on standard
+        // output; there is none, and this says where the folder went.
+        if (options.serve) std::cout << handed_over_note(launch) << std::endl;
+        return 0;
+      }
     }
 
     step = "ブリッジの作成";
@@ -88,8 +101,13 @@ int run_startup(const std::vector<std::string>& argv, StartupPlatform& platform)
     if (!desktop) {
       step = "ループバックサーバーの起動";
       auto server = std::make_unique<LoopbackServer>(bridge, *page, ctx, ui);
-      url = server->start(options.port);
+      // A port named on the command line is taken as asked. Otherwise the
+      // last run's port, when still free, keeps the page's address the same,
+      // and with it what the browser stored for the page.
+      const std::optional<int> kept = options.port == 0 ? remembered_port(ctx) : std::nullopt;
+      url = server->start(options.port != 0 ? options.port : kept.value_or(0), kept.has_value());
       if (url.empty()) throw std::runtime_error("ループバックサーバーを起動できません");
+      if (options.port == 0 && kept != server->port()) remember_port(ctx, server->port());
       window = std::move(server);
     } else {
       step = "窓の作成";

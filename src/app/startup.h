@@ -23,6 +23,10 @@ LaunchOptions parse_launch_options(const std::vector<std::string>& argv);
 // The last `n` characters (not bytes) of a report, for the failure dialog.
 std::string last_characters(std::string_view text, size_t n);
 
+// What a start in loopback mode prints when it handed `folder` ("" for none)
+// to the instance already running instead of serving.
+std::string handed_over_note(const std::string& folder);
+
 int run_zelmo(const std::vector<std::string>& argv);
 
 }  // namespace zelmo

@@ -23,6 +23,7 @@ export class ProgramFolder {
     cpSync(DIST, this.app, { recursive: true });
     rmSync(path.join(this.app, 'zelmo_app.log'), { force: true });
     rmSync(path.join(this.app, 'zelmo_recent.txt'), { force: true });
+    rmSync(path.join(this.app, 'zelmo_serve_port.txt'), { force: true });
     for (const d of ['temp', 'run', 'home', 'data']) mkdirSync(path.join(this.root, d));
     this.env = {
       ...process.env,

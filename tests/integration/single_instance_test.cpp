@@ -1,9 +1,14 @@
 // Two real starts of the program in loopback mode, each in a private
 // temporary folder and runtime folder: the second start hands its folder to
-// the first, whose page receives it as a qxOpen event; or it opens its own
-// server when the first does not take the request or the settings ask so.
+// the first, whose page receives it as a qxOpen event, and says so when it was
+// asked to serve; or it opens its own server when the first does not take the
+// request or the settings ask so. Starts one after another keep their port;
+// a browser without the token gets a page that says where to go.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -95,6 +100,7 @@ struct TwoStarts : ::testing::Test {
   void SetUp() override {
     fs::copy(ZELMO_DIST_DIR, prog, fs::copy_options::recursive);
     fs::remove(prog / "zelmo_app.log");
+    fs::remove(prog / "zelmo_serve_port.txt");
     fs::create_directories(root / "temp");
     fs::create_directories(root / "run");
     fs::create_directories(root / "home");
@@ -184,6 +190,126 @@ TEST_F(TwoStarts, WindowSettingOpensASecondWindowAtOnce) {
   ASSERT_TRUE(res);
   EXPECT_EQ(json::parse(res->body)["second_window"], true);
   EXPECT_EQ(log().find("[second]"), std::string::npos);
+}
+
+TEST_F(TwoStarts, ServeWhileRunningSaysOnStandardOutputWhereTheFolderWent) {
+  fs::create_directories(root / "最初");
+  fs::create_directories(root / "後から");
+  auto first = start({"--serve", (root / "最初").string()});
+  auto line = first->read_line(15s);
+  ASSERT_TRUE(line) << first->error_output();
+  EventListener page(parse_url(*line));
+  ASSERT_TRUE(page.wait_for("qxOpen(" + js_string((root / "最初").string()) + ")")) << log();
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string page_call;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--serve", (root / "後から").string()},
+       "qxOpen(" + js_string((root / "後から").string()) + ")",
+       "ゼルモはすでに動いています。フォルダ " + (root / "後から").string() +
+           " を動いている窓の新しいタブで開きました。"},
+      {{"--serve"},
+       "qxOpen(\"\")",
+       "ゼルモはすでに動いています。動いている窓に新しいタブを開きました。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    auto second = start(c.args);
+    EXPECT_EQ(second->read_line(15s), c.says);
+    EXPECT_EQ(second->wait(15s), 0) << second->error_output();
+    EXPECT_TRUE(page.wait_for(c.page_call)) << log();
+  }
+}
+
+// A socket listening on 127.0.0.1:`port` for as long as it lives, the way
+// another program would hold the port.
+class PortHolder {
+ public:
+  explicit PortHolder(int port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    held_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+            ::listen(fd_, 1) == 0;
+  }
+  ~PortHolder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+TEST_F(TwoStarts, ServerKeepsItsPortBetweenRunsAndMovesWhenItIsTaken) {
+  const fs::path kept = prog / "zelmo_serve_port.txt";
+  ASSERT_FALSE(fs::exists(kept));
+  auto kept_port = [&] {
+    std::string text = read_bytes(kept);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+  };
+  auto run = [&]() -> int {
+    auto p = start({"--serve"});
+    auto line = p->read_line(15s);
+    if (!line) {
+      ADD_FAILURE() << p->error_output();
+      return 0;
+    }
+    const int port = parse_url(*line).port;
+    p->kill();
+    p->wait(15s);
+    return port;
+  };
+  const int first = run();
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(kept_port(), std::to_string(first));
+  EXPECT_EQ(run(), first);
+
+  PortHolder other(first);
+  ASSERT_TRUE(other.held());
+  const int moved = run();
+  EXPECT_GT(moved, 0);
+  EXPECT_NE(moved, first);
+  EXPECT_EQ(kept_port(), std::to_string(moved));
+
+  // A port named on the command line is used as named and not kept.
+  auto named = start({"--serve=" + std::to_string(first)});
+  EXPECT_EQ(named->wait(15s), 1);  // the port is held: no server, a start-up failure
+  EXPECT_EQ(kept_port(), std::to_string(moved));
+}
+
+TEST_F(TwoStarts, PageWithoutTheTokenSaysToOpenThePrintedAddress) {
+  auto p = start({"--serve"});
+  auto line = p->read_line(15s);
+  ASSERT_TRUE(line) << p->error_output();
+  const Url url = parse_url(*line);
+  httplib::Client cli("127.0.0.1", url.port);
+  for (const std::string& path :
+       {std::string("/"), "/?token=" + std::string(url.token.size(), '0')}) {
+    SCOPED_TRACE(path);
+    auto res = cli.Get(path);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 401);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_NE(res->body.find("<html lang=\"ja\">"), std::string::npos) << res->body;
+    EXPECT_NE(res->body.find("起動したときに表示されたアドレス"), std::string::npos);
+    EXPECT_EQ(res->body.find(url.token), std::string::npos);
+  }
+  // The page itself with the token, and a call without it, are as before.
+  auto page = cli.Get("/?token=" + url.token);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  auto call = cli.Post("/api/get_settings", "[]", "application/json");
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->status, 401);
+  EXPECT_EQ(json::parse(call->body)["error"], "認証されていません");
 }
 
 TEST_F(TwoStarts, MissingPageIsAStartupFailure) {

@@ -1,7 +1,17 @@
 import { describe, expect, it } from 'vitest';
 import type { DirItem } from '../bridge/api';
 import { BridgeError } from '../bridge/client';
-import { formatDate, formatSize, listingFromAnswer, listingFromError, NameRanks, sortItems, typeName } from './listing';
+import {
+  compareNames,
+  formatDate,
+  formatSize,
+  listingFromAnswer,
+  listingFromError,
+  NameRanks,
+  sortItems,
+  sortNames,
+  typeName,
+} from './listing';
 
 const item = (name: string, dir: boolean, size = 0, mtime = 0): DirItem => ({
   name,
@@ -157,6 +167,54 @@ describe('sortItems', () => {
     expect(first[0].dir).toBe(true);
     const bySize = sortItems(many, { key: 'size', desc: true }, ranks);
     expect(bySize[bySize.length - 1].size).toBeLessThanOrEqual(bySize[bySize.length - 2].size!);
+  });
+
+  it('puts names in the same order as sorting through the collator alone', () => {
+    // Pieces the collator orders unlike code units: case, kana of both kinds,
+    // wide digits and letters, leading zeros, marks before digits, kanji.
+    const pieces = [
+      'a',
+      'B',
+      'b',
+      'あ',
+      'ア',
+      'ｱ',
+      'か',
+      '資料',
+      '検査',
+      '１',
+      '０２',
+      '2',
+      '10',
+      '007',
+      '_',
+      '-',
+      ' ',
+      '.txt',
+      'Ａ',
+      'é',
+    ];
+    let seed = 12345;
+    const next = () => {
+      seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+      return seed / 4294967296;
+    };
+    const names = new Set<string>();
+    while (names.size < 3000) {
+      let n = '';
+      const len = 1 + Math.floor(next() * 5);
+      for (let i = 0; i < len; i++) n += pieces[Math.floor(next() * pieces.length)];
+      names.add(n);
+    }
+    const all = [...names];
+    expect(sortNames(all)).toEqual([...all].sort(compareNames));
+    const numbered = Array.from({ length: 2000 }, (_, i) => `記録_${(i * 7919) % 2000}.csv`);
+    expect(sortNames(numbered)).toEqual([...numbered].sort(compareNames));
+  });
+
+  it('keeps both items of a name listed twice', () => {
+    const xs = [item('b', false), item('a', false), item('b', false)];
+    expect(names(sortItems(xs, { key: 'name', desc: false }, new NameRanks()))).toEqual(['a', 'b', 'b']);
   });
 
   it('leaves the given list untouched', () => {

@@ -88,6 +88,30 @@ export function compareNames(a: string, b: string): number {
   return collator.compare(a, b) || (a < b ? -1 : a > b ? 1 : 0);
 }
 
+// A cheap stand-in for the collator's order: lower case, and every run of
+// digits padded to one width so that numbers sort as numbers.
+const DIGIT_RUN = /\d+/g;
+const ZEROS = '0'.repeat(20);
+const padRun = (run: string): string => (run.length >= ZEROS.length ? run : ZEROS.slice(run.length) + run);
+const roughKey = (name: string): string => name.toLowerCase().replace(DIGIT_RUN, padRun);
+
+/**
+ * Names in Japanese order, as compareNames orders them. A comparison through
+ * the collator is slow (microseconds in a browser), and sorting a large
+ * folder makes n·log n of them. The names are first put in a cheap order that
+ * agrees with the collator for the usual large folder (numbered names that
+ * share a prefix, whatever their case); the sort through the collator then
+ * finds that order in runs and makes about one comparison per name. Whatever
+ * the first order, the result is the collator's: compareNames orders
+ * distinct names totally.
+ */
+export function sortNames(names: readonly string[]): string[] {
+  const keys = names.map(roughKey);
+  const at = Array.from({ length: names.length }, (_, i) => i);
+  at.sort((i, j) => (keys[i] < keys[j] ? -1 : keys[i] > keys[j] ? 1 : i - j));
+  return at.map((i) => names[i]).sort(compareNames);
+}
+
 /**
  * Ranks of names in Japanese order, numbers counted as numbers. Comparing
  * through the collator is the slow part of sorting a large folder, so the
@@ -106,8 +130,10 @@ export class NameRanks {
           break;
         }
     if (!known) {
-      const names = items.map((i) => i.name).sort(compareNames);
-      this.ranks = new Map(names.map((n, i) => [n, i]));
+      const names = sortNames(items.map((i) => i.name));
+      const ranks = new Map<string, number>();
+      for (let i = 0; i < names.length; i++) ranks.set(names[i], i);
+      this.ranks = ranks;
     }
     return this.ranks;
   }
@@ -118,28 +144,62 @@ const sharedRanks = new NameRanks();
 /** Folders always stay above files, whichever column sorts, as in Explorer. */
 export function sortItems(items: readonly DirItem[], order: SortOrder, ranks: NameRanks = sharedRanks): DirItem[] {
   const sign = order.desc ? -1 : 1;
-  const rank = ranks.of(items);
+  const rankOf = ranks.of(items);
+  // Each item's rank is looked up once, not at every comparison.
+  const rank = new Int32Array(items.length);
+  for (let i = 0; i < items.length; i++) rank[i] = rankOf.get(items[i].name)!;
+  if (order.key === 'name') {
+    const placed = byRank(items, rank, rankOf.size, order.desc);
+    if (placed) return placed;
+  }
+
   const types = order.key === 'type' ? new Map<string, number>() : null;
+  let typeRank: Int32Array | null = null;
   if (types) {
     const names = [...new Set(items.map((i) => typeName(i)))].sort(compareNames);
     names.forEach((n, i) => types.set(n, i));
+    typeRank = new Int32Array(items.length);
+    for (let i = 0; i < items.length; i++) typeRank[i] = types.get(typeName(items[i]))!;
   }
-  const byKey = (a: DirItem, b: DirItem): number => {
+  const byKey = (a: DirItem, b: DirItem, i: number, j: number): number => {
     switch (order.key) {
       case 'mtime':
         return (a.mtime ?? -1) - (b.mtime ?? -1);
       case 'size':
         return a.dir && b.dir ? 0 : (a.size ?? -1) - (b.size ?? -1);
       case 'type':
-        return types!.get(typeName(a))! - types!.get(typeName(b))!;
+        return typeRank![i] - typeRank![j];
       default:
         return 0;
     }
   };
-  return [...items].sort((a, b) => {
+  const at = Array.from({ length: items.length }, (_, i) => i);
+  at.sort((i, j) => {
+    const a = items[i];
+    const b = items[j];
     if (a.dir !== b.dir) return a.dir ? -1 : 1;
-    return sign * (byKey(a, b) || rank.get(a.name)! - rank.get(b.name)!);
+    return sign * (byKey(a, b, i, j) || rank[i] - rank[j]);
   });
+  return at.map((i) => items[i]);
+}
+
+// By name alone the ranks place every item directly: folders first, then
+// files, each in rank order (reversed when descending). Null when two items
+// share a name, which only the comparing sort keeps both of.
+function byRank(items: readonly DirItem[], rank: Int32Array, size: number, desc: boolean): DirItem[] | null {
+  const slots: (DirItem | undefined)[] = new Array(size);
+  for (let i = 0; i < items.length; i++) {
+    if (slots[rank[i]]) return null;
+    slots[rank[i]] = items[i];
+  }
+  const dirs: DirItem[] = [];
+  const files: DirItem[] = [];
+  for (let r = 0; r < size; r++) {
+    const it = slots[desc ? size - 1 - r : r];
+    if (it) (it.dir ? dirs : files).push(it);
+  }
+  for (const f of files) dirs.push(f);
+  return dirs;
 }
 
 export function extensionOf(name: string): string {
@@ -192,8 +252,11 @@ const KB = 1024;
 const MB = KB * 1024;
 const GB = MB * 1024;
 
+// One formatter for every row: toLocaleString builds a new one at each call.
+const digits = new Intl.NumberFormat('ja-JP');
+
 function groupDigits(n: number): string {
-  return n.toLocaleString('ja-JP');
+  return digits.format(n);
 }
 
 /** Sizes as Explorer writes them: whole KB rounded up, then MB and GB with decimals. */

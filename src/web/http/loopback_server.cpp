@@ -12,6 +12,8 @@
 #include "web/http/growing_pool.h"
 #include "web/http/guarded_server.h"
 #include "web/http/json_reply.h"
+#include "web/http/socket_io.h"
+#include "web/http/token_page.h"
 #include "web/protocol.h"
 #include "web/ui_thread.h"
 
@@ -44,7 +46,14 @@ constexpr std::chrono::seconds IDLE_THREAD_RETIRES{30};
 // for the next request on this connection, so the connection ends with the
 // answer.
 HandlerResponse refuse(const Request& req, Response& res, int status, const std::string& text) {
-  send_error(res, status, text);
+  if (status == 401 && wants_token_page(req.method, req.path)) {
+    // Someone opened the bare address in a browser: a page that says where
+    // the right one is reads better there than a line of JSON.
+    res.status = status;
+    res.set_content(std::string(TOKEN_PAGE), HTML_TYPE);
+  } else {
+    send_error(res, status, text);
+  }
   if (RequestGuard::carries_body(req)) res.set_header("Connection", "close");
   return HandlerResponse::Handled;
 }
@@ -61,7 +70,7 @@ LoopbackServer::LoopbackServer(const Bridge& bridge, std::filesystem::path page_
 
 LoopbackServer::~LoopbackServer() { stop(); }
 
-std::string LoopbackServer::start(int port) {
+std::string LoopbackServer::start(int port, bool or_any) {
   if (started_) return "";
   started_ = true;
 
@@ -71,10 +80,8 @@ std::string LoopbackServer::start(int port) {
   svr.new_task_queue = [] { return new GrowingPool(MAX_CONNECTION_THREADS, IDLE_THREAD_RETIRES); };
   // httplib's default also sets SO_REUSEPORT, which would let a second
   // instance bind the same port and receive half of our connections.
-  svr.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof(yes));
-  });
+  svr.set_socket_options(
+      [](socket_t sock) { socket_io::claim_address(static_cast<socket_io::Handle>(sock)); });
   svr.set_tcp_nodelay(true);
   svr.set_payload_max_length(limits_.max_payload);
   // Only announced to the client: the connection's own loop holds it.
@@ -102,10 +109,18 @@ std::string LoopbackServer::start(int port) {
              api_.receive(req, res, read);
            });
 
-  const int bound = port == 0 ? svr.bind_to_any_port("127.0.0.1")
-                              : (svr.bind_to_port("127.0.0.1", port) ? port : -1);
+  int bound = -1;
+  if (port != 0) {
+    if (svr.bind_to_port("127.0.0.1", port))
+      bound = port;
+    else
+      ctx_.log("[serve] 127.0.0.1:" + std::to_string(port) + " で待ち受けられません");
+  }
+  if (bound <= 0 && (port == 0 || or_any)) {
+    bound = svr.bind_to_any_port("127.0.0.1");
+    if (bound <= 0) ctx_.log("[serve] 127.0.0.1 で待ち受けられる番号がありません");
+  }
   if (bound <= 0) {
-    ctx_.log("[serve] 127.0.0.1:" + std::to_string(port) + " で待ち受けられません");
     server_.reset();
     return "";
   }

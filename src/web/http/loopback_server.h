@@ -48,10 +48,11 @@ class LoopbackServer : public WebWindow {
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-  // Binds 127.0.0.1:`port` (0: any free port) and serves on a background
-  // thread. Answers the page's address with its token, or "" when the port
-  // cannot be bound (logged). Called once.
-  std::string start(int port);
+  // Binds 127.0.0.1:`port` (0: any free port; with `or_any`, any free port
+  // when `port` is taken) and serves on a background thread. Answers the
+  // page's address with its token, or "" when no port can be bound (logged).
+  // Called once.
+  std::string start(int port, bool or_any = false);
   // Ends every connection and waits for the serving thread. Calls still
   // running in the bridge finish on their own; their answers are dropped.
   void stop();

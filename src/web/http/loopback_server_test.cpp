@@ -518,6 +518,35 @@ TEST_F(LoopbackAccess, SecondServerCannotTakeTheSamePort) {
   for (int i = 0; i < 20; ++i) EXPECT_EQ(call("quick", "[]").status, 200);
 }
 
+TEST_F(LoopbackAccess, SecondServerAskedForATakenPortMayTakeAnother) {
+  LoopbackServer second(bridge_, page_file(), ctx_, nullptr);
+  const std::string url = second.start(port(), true);
+  ASSERT_FALSE(url.empty());
+  EXPECT_NE(second.port(), port());
+  EXPECT_EQ(url.rfind("http://127.0.0.1:" + std::to_string(second.port()) + "/?token=", 0), 0u);
+  EXPECT_EQ(call("quick", "[]").status, 200);
+}
+
+TEST_F(LoopbackAccess, BrowserWithoutTheTokenGetsANoteWhereToGo) {
+  const std::string wrong = std::string(token_.size(), '0');
+  for (const std::string& path : {std::string("/"), "/?token=" + wrong}) {
+    SCOPED_TRACE(path);
+    const Reply reply = send("GET", path, {});
+    EXPECT_EQ(reply.status, 401);
+    EXPECT_EQ(reply.header("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_NE(reply.body.find("このアドレスでは開けません"), std::string::npos) << reply.body;
+    EXPECT_NE(reply.body.find("起動したときに表示されたアドレス"), std::string::npos);
+    EXPECT_EQ(reply.body.find(token_), std::string::npos);
+  }
+  // What the page itself reads stays JSON.
+  for (const std::string& path : {std::string("/events"), "/events?token=" + wrong}) {
+    SCOPED_TRACE(path);
+    const Reply reply = send("GET", path, {});
+    EXPECT_EQ(reply.status, 401);
+    EXPECT_EQ(json::parse(reply.body)["error"], "認証されていません");
+  }
+}
+
 TEST_F(LoopbackEvents, ClientReceivesScriptsInOrder) {
   EventReader reader(port(), "/events?token=" + token_);
   EXPECT_EQ(reader.wait_status(), 200);

@@ -34,6 +34,11 @@ bool peer_open(Handle sock);
 // The peer's (or our own) address and port, or "" and -1.
 void address_of(Handle sock, bool local, std::string& ip, int& port);
 
+// Makes a listening socket bindable again right after an earlier run let go
+// of its port, but never to a port that another socket still holds, so that a
+// second instance fails to bind instead of sharing our connections.
+void claim_address(Handle listener);
+
 // Lets `backlog` connections wait on a listening socket for their accept.
 // Answers false when the system refuses.
 bool set_backlog(Handle listener, int backlog);

@@ -92,6 +92,14 @@ void address_of(Handle sock, bool local, std::string& ip, int& port) {
   }
 }
 
+void claim_address(Handle listener) {
+  // SO_REUSEADDR only passes over connections still waiting out their end;
+  // a port that another socket listens on stays refused. A failure leaves
+  // the port refused for a minute after a restart, which the caller survives.
+  int yes = 1;
+  (void)::setsockopt(fd_of(listener), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+}
+
 bool set_backlog(Handle listener, int backlog) {
   // Listening again on a listening socket only changes its backlog.
   return ::listen(fd_of(listener), backlog) == 0;

@@ -84,6 +84,15 @@ void address_of(Handle sock, bool local, std::string& ip, int& port) {
   }
 }
 
+void claim_address(Handle listener) {
+  // On Windows SO_REUSEADDR would let another socket take a port we listen
+  // on; exclusive use refuses it, and a port whose connections are only
+  // waiting out their end can be bound again without any option.
+  BOOL yes = TRUE;
+  (void)::setsockopt(sock_of(listener), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+                     reinterpret_cast<const char*>(&yes), sizeof(yes));
+}
+
 bool set_backlog(Handle listener, int backlog) {
   // Windows keeps the first backlog of a listening socket and answers
   // success; the connections then wait in the smaller one.
