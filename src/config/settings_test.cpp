@@ -172,9 +172,12 @@ TEST(ReadIni, SkippedLinesAreLoggedOnceAndTheRestApplies) {
   EXPECT_NE(log.find("just some words"), std::string::npos);
   EXPECT_NE(log.find("= novalue key"), std::string::npos);
   EXPECT_EQ(log.find("[ini]", log.find("[ini]") + 1), std::string::npos) << log;
-  // The page hears the same reason as the log.
-  EXPECT_NE(got.problem.find("just some words"), std::string::npos) << got.problem;
-  EXPECT_NE(log.find("[ini] 読めません: " + got.problem), std::string::npos) << log;
+  // The page hears the same reason as the log (whose line breaks are CR LF).
+  EXPECT_NE(got.problem.find("\t[3 行目] 'just some words'"), std::string::npos) << got.problem;
+  EXPECT_NE(got.problem.find("\t[4 行目] '= novalue key'"), std::string::npos) << got.problem;
+  EXPECT_NE(log.find("[ini] 読めません: " + got.problem.substr(0, got.problem.find('\n'))),
+            std::string::npos)
+      << log;
 }
 
 TEST(ReadIni, UnreadableContentGivesDefaultsAndALogLine) {

@@ -98,7 +98,7 @@ TEST_F(FullDisk, AFailedPasteSaysWhyAndLosesNothing) {
       {"copy merged into a folder", "copy", "overwrite", true, true},
       {"move merged into a folder", "move", "overwrite", true, true},
   };
-  const std::string no_space = std::generic_category().message(ENOSPC);
+  const std::string no_space = "ディスクがいっぱいです";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SKIP_WITHOUT_LOOP_MOUNT(disk);
