@@ -6,6 +6,7 @@
 #include "app/methods/clipboard.h"
 #include "app/methods/drag_out.h"
 #include "app/methods/favorites.h"
+#include "app/methods/file_progress.h"
 #include "app/methods/files.h"
 #include "app/methods/open.h"
 #include "app/methods/recent.h"
@@ -40,6 +41,8 @@ void Api::register_methods(Bridge& bridge) {
   register_favorite_methods(bridge, ctx_);
   register_recent_methods(bridge, ctx_);
   register_file_methods(bridge, ctx_, pending_);
+  // Progress and cancel of long file work, and the overwrite dialog's details.
+  register_file_progress_methods(bridge, ctx_);
   register_open_methods(bridge, ctx_);
   register_search_methods(bridge, ctx_);
   register_clipboard_methods(bridge, ctx_, [this](std::function<json()> fn) {

@@ -15,6 +15,7 @@
 #include "common/error_text.h"
 #include "files/copy_file.h"
 #include "files/file_ops_platform.h"
+#include "files/op_progress.h"
 
 namespace zelmo {
 
@@ -22,9 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Large enough that a big file needs few calls; sendfile caps each call a
-// little below 2 GiB anyway.
-constexpr std::size_t CHUNK = std::size_t{1} << 30;
+// Large enough that a big file needs few calls, small enough that a cancel
+// inside a large file on a slow share is heard within moments, and that the
+// progress moves.
+constexpr std::size_t CHUNK = std::size_t{8} << 20;
 constexpr std::size_t BUFFER = std::size_t{1} << 20;
 constexpr int NAME_TRIES = 16;
 
@@ -101,6 +103,8 @@ std::uint64_t pump(int in, int out) {
       fail(errno);
     }
     total += static_cast<std::uint64_t>(n);
+    op_add_bytes(static_cast<std::uint64_t>(n));
+    op_check_cancel();
   }
 }
 
@@ -124,6 +128,7 @@ struct FileCopy::Part {
 };
 
 FileCopy::FileCopy(const fs::path& src, const fs::path& target) : part_(std::make_unique<Part>()) {
+  op_check_cancel();
   // Not blocking: opening a named pipe would otherwise wait for a writer.
   // Reads of a regular file ignore the flag.
   Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));

@@ -14,6 +14,7 @@
 #include "common/windows_handle.h"
 #include "files/copy_file.h"
 #include "files/long_path.h"
+#include "files/op_progress.h"
 
 namespace zelmo {
 
@@ -70,6 +71,19 @@ std::uint64_t flush_to_disk(const fs::path& path, DWORD source_attrs) {
   return size;
 }
 
+// The system's copy calls back after each chunk: the bytes go to the current
+// operation, and a cancel stops the copy there (the partial file is ours to
+// remove). `data` holds the bytes reported so far.
+DWORD CALLBACK copy_progress(LARGE_INTEGER, LARGE_INTEGER transferred, LARGE_INTEGER, LARGE_INTEGER,
+                             DWORD, DWORD, HANDLE, HANDLE, LPVOID data) {
+  auto* reported = static_cast<std::uint64_t*>(data);
+  const auto now = static_cast<std::uint64_t>(transferred.QuadPart);
+  if (now > *reported) op_add_bytes(now - *reported);
+  *reported = now;
+  OpProgress* op = current_op();
+  return op && op->cancelled() ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
+}
+
 }  // namespace
 
 // The copy under its temporary name, deleted again unless it took its real
@@ -92,6 +106,7 @@ struct FileCopy::Part {
 
 FileCopy::FileCopy(const fs::path& source, const fs::path& target)
     : part_(std::make_unique<Part>()) {
+  op_check_cancel();
   const fs::path src = long_path(source);
   const DWORD attrs = GetFileAttributesW(src.c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) fail(GetLastError());
@@ -102,10 +117,15 @@ FileCopy::FileCopy(const fs::path& source, const fs::path& target)
   part.target = long_path(target);
   for (int i = 0;; ++i) {
     part.path = long_path(part_path(part.target));
-    if (CopyFileExW(src.c_str(), part.path.c_str(), nullptr, nullptr, nullptr,
+    std::uint64_t reported = 0;
+    if (CopyFileExW(src.c_str(), part.path.c_str(), copy_progress, &reported, nullptr,
                     COPY_FILE_FAIL_IF_EXISTS))
       break;
     const DWORD err = GetLastError();
+    if (err == ERROR_REQUEST_ABORTED) {
+      part.made = true;
+      throw OpCancelled();
+    }
     // Another copy holds this temporary name: take a fresh one, and leave
     // that file alone.
     if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) {

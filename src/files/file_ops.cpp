@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "files/file_entry.h"
 #include "files/file_ops_platform.h"
+#include "files/op_progress.h"
 #include "files/recycle_bin.h"
 #include "files/transfer.h"
 
@@ -267,13 +268,24 @@ PasteReport paste(const AppContext& ctx, const std::vector<std::string>& paths,
   int done = 0;
   std::vector<std::string> errors;
   std::vector<std::string> placed;
+  bool cancelled = false;
+  OpProgress* op = current_op();
+  if (op) op->set_items_total(static_cast<std::int64_t>(paths.size()));
   for (const std::string& item : paths) {
     const std::string name = base_name(item, style);
+    if (op && op->cancelled()) {
+      cancelled = true;
+      break;
+    }
+    if (op) op->item_started(name);
     try {
       if (dest_refused) throw std::runtime_error(*dest_refused);
       refuse_unless_full(item);
       const bool here = lies_in(item, dest);
-      if (move && here) continue;
+      if (move && here) {
+        if (op) op->item_done();
+        continue;
+      }
       const fs::path src = native(item);
       std::error_code ec;
       const EntryKind kind = entry_kind(src, ec);
@@ -305,15 +317,21 @@ PasteReport paste(const AppContext& ctx, const std::vector<std::string>& paths,
         placed.push_back(fresh);
       }
       ++done;
+      if (op) op->item_done();
+    } catch (const OpCancelled&) {
+      cancelled = true;
+      break;
     } catch (const std::exception& e) {
       errors.push_back(name + ": " + e.what());
+      if (op) op->item_done();
     }
   }
   std::string line = "[" + how + "/" + (overwrite ? "overwrite" : "rename") + "] " +
                      std::to_string(done) + "件 → " + dest;
   if (!errors.empty()) line += " 失敗 " + std::to_string(errors.size()) + "件";
+  if (cancelled) line += " 中止";
   ctx.log(line);
-  return {done, std::move(errors), std::move(placed)};
+  return {done, std::move(errors), std::move(placed), cancelled};
 }
 
 Status delete_items(const AppContext& ctx, const std::vector<std::string>& paths) {

@@ -71,11 +71,13 @@ std::vector<std::string> paste_conflicts(const std::vector<std::string>& paths,
 
 // What a paste did: how many items were placed, where each of them now is
 // (so the move or copy can be taken back), and "{name}: {error}" for each
-// that was not.
+// that was not; `cancelled` when the user stopped it, the items after the
+// stop left untried and not counted as errors.
 struct PasteReport {
   int done = 0;
   std::vector<std::string> errors;
   std::vector<std::string> placed;
+  bool cancelled = false;
 };
 
 // Copies ("copy", the default) or moves ("move") the items into `dest`.
@@ -87,6 +89,10 @@ struct PasteReport {
 // the item itself (a bind mount, a second name) counts as the item. Links inside
 // copied folders are copied as links. No file is ever left half-written under
 // its real name, and a move removes its source only after a complete copy.
+// Reports to this thread's current operation (op_progress.h) and stops when it
+// is cancelled: the file being copied goes, its source stays, a moved item is
+// either whole at its source or whole at its target, and whole files already
+// copied into a folder stay, as after any failure part-way.
 PasteReport paste(const AppContext& ctx, const std::vector<std::string>& paths,
                   const std::string& dest, const std::string& mode, const std::string& same);
 

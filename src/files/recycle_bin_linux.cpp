@@ -6,6 +6,7 @@
 
 #include "common/error_text.h"
 #include "common/file_io.h"
+#include "files/op_progress.h"
 #include "files/recycle_bin.h"
 
 namespace zelmo {
@@ -107,10 +108,22 @@ ItemsOutcome send_to_recycle_bin(const std::vector<std::string>& paths, OnFailur
   if (any_missing) return out;
   out.failed.clear();
 
+  OpProgress* op = current_op();
   for (std::size_t i = 0; i < paths.size(); ++i) {
+    // A cancel stops between items: what went stays in the Trash, the rest
+    // stays where it was, and the answer says which is which.
+    if (op && op->cancelled()) {
+      if (out.message.empty()) out.message = trash_failure_message(CANCELLED_MESSAGE);
+      for (std::size_t j = i; j < paths.size(); ++j)
+        out.failed.push_back({paths[j], CANCELLED_MESSAGE});
+      break;
+    }
+    if (op) op->item_started(paths[i].substr(paths[i].find_last_of('/') + 1));
     FileRef ref(paths[i]);
     GError* err = nullptr;
-    if (g_file_trash(ref.file, nullptr, &err)) {
+    const bool sent = g_file_trash(ref.file, nullptr, &err);
+    if (op) op->item_done();
+    if (sent) {
       out.done.push_back(paths[i]);
       continue;
     }

@@ -3,7 +3,10 @@
  * network folder that stops answering), "/drip" is an endless chain of folders
  * "d" each listed after 300 ms, "/ok" answers at once with one file, and the
  * file "/stuck" (no extension, so a reader must look inside to tell its type)
- * blocks every read until the release file exists.
+ * blocks every read until the release file exists. "/big/data.bin" is a large
+ * file on a share that delivers slowly: every read waits a little (with "-s",
+ * one read at a time, it takes many seconds to copy), its bytes following a
+ * fixed pattern (byte i is (i * 7 + i / 4093) & 0xFF) so a copy can be checked.
  * Usage: hang_fs RELEASE_FILE MOUNT_POINT [fuse options, e.g. -f]. Test-only. */
 #define FUSE_USE_VERSION 31
 
@@ -16,6 +19,8 @@
 
 static const char* release_file;
 static const char OK_TEXT[] = "hello";
+static const off_t BIG_SIZE = (off_t)48 << 20;
+static const useconds_t BIG_READ_WAIT_US = 25 * 1000;
 
 /* "/drip" followed by any number of "/d"; with `file` set, ending in "/f". */
 static int is_drip(const char* path, int file) {
@@ -28,7 +33,8 @@ static int is_drip(const char* path, int file) {
 static int hang_getattr(const char* path, struct stat* st, struct fuse_file_info* fi) {
   (void)fi;
   memset(st, 0, sizeof *st);
-  if (!strcmp(path, "/") || !strcmp(path, "/slow") || !strcmp(path, "/ok") || is_drip(path, 0)) {
+  if (!strcmp(path, "/") || !strcmp(path, "/slow") || !strcmp(path, "/ok") || !strcmp(path, "/big") ||
+      is_drip(path, 0)) {
     st->st_mode = S_IFDIR | 0755;
     st->st_nlink = 2;
     return 0;
@@ -37,6 +43,13 @@ static int hang_getattr(const char* path, struct stat* st, struct fuse_file_info
     st->st_mode = S_IFREG | 0644;
     st->st_nlink = 1;
     st->st_size = sizeof OK_TEXT - 1;
+    return 0;
+  }
+  if (!strcmp(path, "/big/data.bin")) {
+    st->st_mode = S_IFREG | 0644;
+    st->st_nlink = 1;
+    st->st_size = BIG_SIZE;
+    st->st_mtime = 1700000000; /* 2023-11-14, older than anything a test writes */
     return 0;
   }
   if (!strcmp(path, "/slow/late.txt") || !strcmp(path, "/stuck") || is_drip(path, 1)) {
@@ -58,6 +71,9 @@ static int hang_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t
     fill(buf, "ok", NULL, 0, 0);
     fill(buf, "drip", NULL, 0, 0);
     fill(buf, "stuck", NULL, 0, 0);
+    fill(buf, "big", NULL, 0, 0);
+  } else if (!strcmp(path, "/big")) {
+    fill(buf, "data.bin", NULL, 0, 0);
   } else if (!strcmp(path, "/ok")) {
     fill(buf, "file.txt", NULL, 0, 0);
   } else if (!strcmp(path, "/slow")) {
@@ -81,6 +97,16 @@ static int hang_read(const char* path, char* buf, size_t size, off_t offset,
   if (!strcmp(path, "/stuck")) {
     while (access(release_file, F_OK) != 0) usleep(50 * 1000);
     return 0;
+  }
+  if (!strcmp(path, "/big/data.bin")) {
+    usleep(BIG_READ_WAIT_US);
+    if (offset >= BIG_SIZE) return 0;
+    if ((off_t)size > BIG_SIZE - offset) size = (size_t)(BIG_SIZE - offset);
+    for (size_t i = 0; i < size; ++i) {
+      const unsigned long long at = (unsigned long long)offset + i;
+      buf[i] = (char)((at * 7 + at / 4093) & 0xFF);
+    }
+    return (int)size;
   }
   if (strcmp(path, "/ok/file.txt") != 0) return -EIO;
   size_t len = sizeof OK_TEXT - 1;

@@ -60,6 +60,13 @@ describe('api wrappers', () => {
     ['recentRemove', ['/a'], 'recent_remove', ['/a']],
     ['deletePermanently', [['/a', '/b']], 'delete_permanently', [['/a', '/b']]],
     ['pathKind', ['/a/b.txt'], 'path_kind', ['/a/b.txt']],
+    // Long file work sends its operation's id last, and nothing extra without one.
+    ['paste', [['/a'], '/b', 'copy', 'rename'], 'paste', [['/a'], '/b', 'copy', 'rename']],
+    ['paste', [['/a'], '/b', 'move', 'rename', 'op-1'], 'paste', [['/a'], '/b', 'move', 'rename', 'op-1']],
+    ['delete', [['/a'], 'op-2'], 'delete', [['/a'], 'op-2']],
+    ['opProgress', ['op-1'], 'op_progress', ['op-1']],
+    ['opCancel', ['op-1'], 'op_cancel', ['op-1']],
+    ['pasteClashes', [['/a'], '/b'], 'paste_clashes', [['/a'], '/b']],
   ] as const)('%s calls %s with the arguments in the program’s order', async (fn, args, method, sent) => {
     const calls: unknown[][] = [];
     const client = { call: async (...a: unknown[]) => (calls.push(a), []) } as unknown as Client;

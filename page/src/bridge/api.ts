@@ -132,7 +132,7 @@ export interface Api {
    * the answer is exactly NO_TRASH_ANSWER; a delete that went part-way names
    * on further lines what went and what stayed.
    */
-  delete(paths: string[]): Promise<string>;
+  delete(paths: string[], op?: string): Promise<string>;
   /**
    * Deletes the items for good (links as links, folders with everything in
    * them): "" or the message, shaped like delete's. Only after the user has
@@ -140,12 +140,14 @@ export interface Api {
    */
   deletePermanently(paths: string[]): Promise<string>;
   pasteConflicts(paths: string[], dest: string, mode: 'copy' | 'move'): Promise<string[]>;
+  /** `op` names the operation for opProgress and opCancel. */
   paste(
     paths: string[],
     dest: string,
     mode: 'copy' | 'move',
     same: 'rename' | 'overwrite',
-  ): Promise<{ done: number; errors: string[] }>;
+    op?: string,
+  ): Promise<{ done: number; errors: string[]; cancelled: boolean }>;
   // Starting other programs: each answers "" or a message for the user.
   openItem(path: string): Promise<string>;
   openInEditor(paths: string[]): Promise<string>;
@@ -170,6 +172,42 @@ export interface Api {
   grepCancel(): Promise<unknown>;
   /** "" when it opened, else the message. `hit` goes back as it came. */
   grepOpen(hit: unknown, how: 'auto' | 'editor' | 'default' | 'ocrtext'): Promise<string>;
+  // ---- Progress and cancel of long file work, and the overwrite dialog's details.
+  /** The counters of the paste or delete running as `id` (state/progress.ts reads them). */
+  opProgress(id: string): Promise<unknown>;
+  opCancel(id: string): Promise<unknown>;
+  pasteClashes(paths: string[], dest: string): Promise<Clash[]>;
+}
+
+/** One side of a name clash; null when it cannot be read. */
+export interface ClashSide {
+  dir: boolean;
+  size: number | null;
+  mtime: number | null;
+}
+
+export interface Clash {
+  name: string;
+  src: ClashSide | null;
+  dst: ClashSide | null;
+}
+
+function toClashSide(v: unknown): ClashSide | null {
+  if (!v || typeof v !== 'object') return null;
+  const r = v as Record<string, unknown>;
+  const n = (x: unknown) => (typeof x === 'number' && Number.isFinite(x) ? x : null);
+  return { dir: bool(r.dir), size: n(r.size), mtime: n(r.mtime) };
+}
+
+export function toClashes(v: unknown): Clash[] {
+  if (!Array.isArray(v)) return [];
+  const out: Clash[] = [];
+  for (const e of v) {
+    if (!e || typeof e !== 'object') continue;
+    const r = e as Record<string, unknown>;
+    if (typeof r.name === 'string') out.push({ name: r.name, src: toClashSide(r.src), dst: toClashSide(r.dst) });
+  }
+  return out;
 }
 
 export interface GrepOptions {
@@ -226,9 +264,9 @@ export const NO_APPLICATION_ANSWER = '開けませんでした（この種類の
 const message = (v: unknown): string =>
   v === '' || v === null || v === undefined ? '' : typeof v === 'string' ? v : String(v);
 
-export function toPasteResult(v: unknown): { done: number; errors: string[] } {
+export function toPasteResult(v: unknown): { done: number; errors: string[]; cancelled: boolean } {
   const r = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
-  return { done: num(r.done), errors: strList(r.errors) };
+  return { done: num(r.done), errors: strList(r.errors), cancelled: r.cancelled === true };
 }
 
 export function createApi(client: Client): Api {
@@ -246,10 +284,16 @@ export function createApi(client: Client): Api {
     getFolderSize: (path) => client.call('get_folder_size', path),
     makeFolder: async (folder, name) => message(await client.call('make_folder', folder, name)),
     rename: async (path, newName) => message(await client.call('rename', path, newName)),
-    delete: async (paths) => message(await client.call('delete', paths)),
+    delete: async (paths, op) =>
+      message(await (op === undefined ? client.call('delete', paths) : client.call('delete', paths, op))),
     deletePermanently: async (paths) => message(await client.call('delete_permanently', paths)),
     pasteConflicts: async (paths, dest, mode) => strList(await client.call('paste_conflicts', paths, dest, mode)),
-    paste: async (paths, dest, mode, same) => toPasteResult(await client.call('paste', paths, dest, mode, same)),
+    paste: async (paths, dest, mode, same, op) =>
+      toPasteResult(
+        await (op === undefined
+          ? client.call('paste', paths, dest, mode, same)
+          : client.call('paste', paths, dest, mode, same, op)),
+      ),
     openItem: async (path) => message(await client.call('open_item', path)),
     openInEditor: async (paths) => message(await client.call('open_in_editor', paths)),
     openPilmo: async (folder) => message(await client.call('open_pilmo', folder)),
@@ -267,5 +311,9 @@ export function createApi(client: Client): Api {
     grepProgress: () => client.call('grep_progress'),
     grepCancel: () => client.call('grep_cancel'),
     grepOpen: async (hit, how) => message(await client.call('grep_open', hit, how)),
+    // Progress and cancel of long file work, and the overwrite dialog's details.
+    opProgress: (id) => client.call('op_progress', id),
+    opCancel: (id) => client.call('op_cancel', id),
+    pasteClashes: async (paths, dest) => toClashes(await client.call('paste_clashes', paths, dest)),
   };
 }

@@ -3,7 +3,8 @@
 // gets, what part of a name the rename field selects, how a paste runs and
 // when a delete turns into deleting for good.
 
-import { NO_TRASH_ANSWER } from '../bridge/api';
+import { NO_TRASH_ANSWER, type Clash, type ClashSide } from '../bridge/api';
+import { formatDate, formatSize } from './listing';
 import { folderName, isWindowsPath, joinPath, parentPath, samePath } from '../lib/paths';
 
 export const NEW_FOLDER = '新しいフォルダー';
@@ -64,7 +65,7 @@ export function deletedMessage(names: readonly string[], permanently: boolean): 
 }
 
 export interface DeleteApi {
-  delete(paths: string[]): Promise<string>;
+  delete(paths: string[], op?: string): Promise<string>;
   deletePermanently(paths: string[]): Promise<string>;
 }
 
@@ -122,12 +123,18 @@ export interface InternalClipboard {
 export interface PasteResult {
   done: number;
   errors: string[];
+  /** The user stopped it; the items not reached are neither done nor errors. */
+  cancelled?: boolean;
 }
 
 export interface PasteApi {
   pasteConflicts(paths: string[], dest: string, mode: PasteMode): Promise<string[]>;
-  paste(paths: string[], dest: string, mode: PasteMode, same: SameName): Promise<PasteResult>;
+  paste(paths: string[], dest: string, mode: PasteMode, same: SameName, op?: string): Promise<PasteResult>;
 }
+
+/** Runs a long call under an operation id, so its progress can be shown (state/progress.ts). */
+export type Tracked = <T>(work: (op: string | undefined) => Promise<T>) => Promise<T>;
+const untracked: Tracked = (work) => work(undefined);
 
 export type PasteOutcome =
   | { kind: 'cancelled'; clipboard: InternalClipboard | null }
@@ -143,6 +150,7 @@ export async function runPaste(
   clip: InternalClipboard,
   dest: string,
   ask: (clashes: string[]) => Promise<SameName | null>,
+  tracked: Tracked = untracked,
 ): Promise<PasteOutcome> {
   const clashes = await api.pasteConflicts(clip.paths, dest, clip.mode);
   let same: SameName = 'rename';
@@ -151,7 +159,9 @@ export async function runPaste(
     if (choice === null) return { kind: 'cancelled', clipboard: clip };
     same = choice;
   }
-  const result = await api.paste(clip.paths, dest, clip.mode, same);
+  const result = await tracked((op) =>
+    op === undefined ? api.paste(clip.paths, dest, clip.mode, same) : api.paste(clip.paths, dest, clip.mode, same, op),
+  );
   const sources = clip.mode === 'move' ? uniqueParents(clip.paths) : [];
   return { kind: 'done', result, clipboard: clip.mode === 'move' ? null : clip, sources };
 }
@@ -165,7 +175,13 @@ function uniqueParents(paths: readonly string[]): string[] {
   return out;
 }
 
+/** What a stopped paste, copy or move says: how many items were already placed. */
+export function cancelledMessage(verb: string, done: number): string {
+  return done > 0 ? `${verb}を中止しました（${done} 個の項目は${verb}済みです）` : `${verb}を中止しました`;
+}
+
 export function pasteMessage(r: PasteResult): { text: string; tone: 'ok' | 'error' } {
+  if (r.cancelled && r.errors.length === 0) return { text: cancelledMessage('貼り付け', r.done), tone: 'ok' };
   if (r.errors.length === 0) return { text: `${r.done} 個の項目を貼り付けました`, tone: 'ok' };
   const head =
     r.done > 0
@@ -221,4 +237,36 @@ export function toFolderSize(v: unknown): FolderSize | null {
     partial: r.partial === true,
     sec: n(r.sec),
   };
+}
+
+// ---- the overwrite question -------------------------------------------------
+
+/** One row of the overwrite question: a name with both sides described. */
+export interface ClashRow {
+  name: string;
+  src: string;
+  dst: string;
+  /** The side modified later, when both times are known and differ. */
+  newer: 'src' | 'dst' | null;
+}
+
+function sideText(s: ClashSide | null): string {
+  if (!s) return '（読み取れません）';
+  const size = s.dir ? 'フォルダ' : s.size === null ? '' : formatSize(s.size);
+  return [size, formatDate(s.mtime)].filter(Boolean).join('　');
+}
+
+/** Rows for the clashing `names`, in their order, from the program's details (missing ones say so). */
+export function clashRows(names: readonly string[], details: readonly Clash[]): ClashRow[] {
+  return names.map((name) => {
+    const c = details.find((d) => d.name === name);
+    const a = c?.src?.mtime ?? null;
+    const b = c?.dst?.mtime ?? null;
+    return {
+      name,
+      src: c ? sideText(c.src) : '',
+      dst: c ? sideText(c.dst) : '',
+      newer: a === null || b === null || Math.abs(a - b) < 1 ? null : a > b ? 'src' : 'dst',
+    };
+  });
 }

@@ -11,6 +11,7 @@ import { PREFS_KEY, readPrefs } from '../state/prefs';
 import { initialState, shownFolder, useStore } from '../state/store';
 import { canGoBack, canGoForward, goBack, goForward, restoreTabs, selectTab, STORAGE_KEY } from '../state/tabs';
 import { Dialog, type DialogAction } from './Dialog';
+import { ProgressDialogs } from './ProgressDialog';
 import { useDropZone } from './dropZone';
 import { useFavoriteActions } from './favoriteActions';
 import { FileList } from './FileList';
@@ -182,6 +183,8 @@ function Window() {
           }}
         />
       )}
+      {/* Progress of long file work: floats over the window, which stays usable. */}
+      <ProgressDialogs />
       {dialog && (
         <Dialog
           request={dialog}

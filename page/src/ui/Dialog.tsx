@@ -1,4 +1,5 @@
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
+import type { ClashRow } from '../state/fileops';
 import { IconInfo, IconWarning } from './icons';
 
 export type DialogRequest =
@@ -28,6 +29,8 @@ export type DialogRequest =
       title: string;
       message: string;
       list?: string[];
+      /** Shown instead of the list: each clashing name with both sides' size and date. */
+      clashes?: { rows: ClashRow[]; from: string; to: string };
       choices: { label: string; value: string; primary?: boolean; danger?: boolean }[];
       /** Focus starts on キャンセル, so Enter alone never picks an answer that cannot be undone. */
       defaultCancel?: boolean;
@@ -128,7 +131,10 @@ export function Dialog({ request, onClose }: { request: DialogRequest; onClose: 
               <div class="dialog-message">{request.message}</div>
             </div>
           )}
-          {request.kind === 'choice' && request.list && request.list.length > 0 && (
+          {request.kind === 'choice' && request.clashes && request.clashes.rows.length > 0 && (
+            <ClashTable {...request.clashes} />
+          )}
+          {request.kind === 'choice' && !request.clashes && request.list && request.list.length > 0 && (
             <ul class="dialog-list">
               {request.list.slice(0, 50).map((n) => (
                 <li key={n}>{n}</li>
@@ -206,6 +212,39 @@ export function Dialog({ request, onClose }: { request: DialogRequest; onClose: 
           )}
         </div>
       </div>
+    </div>
+  );
+}
+
+/** The overwrite question's names, each with what is pasted and what is already there. */
+function ClashTable({ rows, from, to }: { rows: ClashRow[]; from: string; to: string }) {
+  const side = (text: string, newer: boolean) => (
+    <td class={newer ? 'newer' : undefined}>
+      {text}
+      {newer && <span class="clash-newer">新しい</span>}
+    </td>
+  );
+  return (
+    <div class="clash-table-wrap">
+      <table class="clash-table">
+        <thead>
+          <tr>
+            <th>名前</th>
+            <th>{from}</th>
+            <th>{to}</th>
+          </tr>
+        </thead>
+        <tbody>
+          {rows.slice(0, 50).map((r) => (
+            <tr key={r.name}>
+              <td class="clash-name">{r.name}</td>
+              {side(r.src, r.newer === 'src')}
+              {side(r.dst, r.newer === 'dst')}
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      {rows.length > 50 && <div class="more">…ほか {rows.length - 50} 個</div>}
     </div>
   );
 }

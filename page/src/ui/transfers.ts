@@ -7,15 +7,25 @@
 import type { Api, ClipAnswer } from '../bridge/api';
 import { errorText } from '../bridge/client';
 import { folderName } from '../lib/paths';
-import { pasteMessage, runPaste, type InternalClipboard, type PasteMode, type SameName } from '../state/fileops';
+import {
+  cancelledMessage,
+  pasteMessage,
+  runPaste,
+  type InternalClipboard,
+  type PasteMode,
+  type SameName,
+  type Tracked,
+} from '../state/fileops';
 import { dropMessage, pasteSource, type DropPlan } from '../state/transfer';
 
 export interface TransferDeps {
   api: Api;
   internal: () => InternalClipboard | null;
   setInternal: (c: InternalClipboard | null) => void;
-  /** verb names what is being done: 貼り付け, コピー or 移動. */
-  ask: (clashes: string[], verb: string) => Promise<SameName | null>;
+  /** verb names what is being done: 貼り付け, コピー or 移動; paths and dest let it show both sides. */
+  ask: (clashes: string[], verb: string, paths: string[], dest: string) => Promise<SameName | null>;
+  /** Runs the long call with its progress shown under `title` once it takes a while. */
+  tracked: (title: string) => Tracked;
   /** Resolves once no dialog is open. */
   dialogFree: () => Promise<void>;
   dialogOpen: () => boolean;
@@ -50,10 +60,22 @@ export function createTransfers(get: () => TransferDeps) {
   const transfer = async (clip: InternalClipboard, dest: string, kind: 'paste' | 'drop'): Promise<boolean> => {
     const d = get();
     const verb = kind === 'paste' ? '貼り付け' : clip.mode === 'move' ? '移動' : 'コピー';
-    const out = await runPaste(d.api, clip, dest, (clashes) => d.ask(clashes, verb));
+    const out = await runPaste(
+      d.api,
+      clip,
+      dest,
+      (clashes) => d.ask(clashes, verb, clip.paths, dest),
+      d.tracked(verb === '貼り付け' ? (clip.mode === 'move' ? '移動' : 'コピー') : verb),
+    );
     if (out.kind === 'cancelled') return false;
     await d.reload([dest, ...out.sources]);
-    const m = kind === 'paste' ? pasteMessage(out.result) : dropMessage(clip.mode, out.result);
+    const r = out.result;
+    const m =
+      r.cancelled && r.errors.length === 0
+        ? { text: cancelledMessage(verb, r.done), tone: 'ok' as const }
+        : kind === 'paste'
+          ? pasteMessage(r)
+          : dropMessage(clip.mode, r);
     if (m.tone === 'error') {
       d.failed(
         kind === 'paste'
@@ -66,7 +88,8 @@ export function createTransfers(get: () => TransferDeps) {
       dest,
       clip.paths.map((p) => folderName(p)),
     );
-    return true;
+    // A stopped cut keeps what it did not move on the clipboard.
+    return !r.cancelled;
   };
 
   return {

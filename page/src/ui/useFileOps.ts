@@ -24,6 +24,7 @@ import {
   type DeleteOutcome,
 } from '../state/fileops';
 import { formatSize } from '../state/listing';
+import { opTracker } from '../state/progress';
 import { shownFolder } from '../state/store';
 import type { DialogRequest } from './Dialog';
 import type { ListCommand } from './Toolbar';
@@ -118,6 +119,12 @@ export function useFileOps(
       }),
     );
 
+  // Sending to the Trash shows its progress, and can be stopped, once it takes a while.
+  const trackedDelete = {
+    delete: (paths: string[]) => opTracker.track(api, 'ごみ箱に移動', (op) => api.delete(paths, op)),
+    deletePermanently: (paths: string[]) => api.deletePermanently(paths),
+  };
+
   const finishDelete = async (folder: string, names: string[], run: () => Promise<DeleteOutcome>) => {
     let outcome: DeleteOutcome;
     try {
@@ -143,7 +150,7 @@ export function useFileOps(
       danger: true,
       onOk: () =>
         void finishDelete(folder, names, () =>
-          runDelete(api, pathsOf(folder, names), () =>
+          runDelete(trackedDelete, pathsOf(folder, names), () =>
             askForGood('ごみ箱に移動できません', noTrashQuestion(names.map(shown)), names.map(shown)),
           ),
         ),

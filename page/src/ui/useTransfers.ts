@@ -7,7 +7,9 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { shownName } from '../lib/osName';
 import { samePath } from '../lib/paths';
-import type { SameName } from '../state/fileops';
+import type { Clash } from '../bridge/api';
+import { clashRows, type SameName } from '../state/fileops';
+import { opTracker } from '../state/progress';
 import { shownFolder } from '../state/store';
 import type { DropTarget } from '../state/transfer';
 import { createTransfers, type TransferDeps } from './transfers';
@@ -21,9 +23,16 @@ export function useTransfers(loading: Pick<Loading, 'reloadFolder'>, nav: Pick<N
   // The folder row files were last dropped on, for the program's qxDropIn that follows.
   const dropTarget = useRef<DropTarget | null>(null);
 
-  /** verb names what is being done: 貼り付け, コピー or 移動. */
-  const askSameNames = (clashes: string[], verb: string) =>
-    new Promise<SameName | null>((resolve) =>
+  /** verb names what is being done: 貼り付け, コピー or 移動. Both sides' size and date are shown when they can be read. */
+  const askSameNames = async (clashes: string[], verb: string, paths: string[], dest: string) => {
+    let details: Clash[] = [];
+    try {
+      details = await api.pasteClashes(paths, dest);
+    } catch (e) {
+      void api.jslog(`paste_clashes: ${String(e)}`).catch(() => {});
+    }
+    const rows = clashRows(clashes, details).map((r) => ({ ...r, name: shownName(r.name).text }));
+    return new Promise<SameName | null>((resolve) =>
       dispatch({
         type: 'dialog',
         dialog: {
@@ -31,6 +40,10 @@ export function useTransfers(loading: Pick<Loading, 'reloadFolder'>, nav: Pick<N
           title: '同じ名前の項目があります',
           message: `${verb}先に同じ名前の項目が ${clashes.length} 個あります。どうしますか？`,
           list: clashes.map((n) => shownName(n).text),
+          clashes:
+            details.length > 0
+              ? { rows, from: verb === '貼り付け' ? '貼り付ける項目' : `${verb}する項目`, to: `${verb}先にある項目` }
+              : undefined,
           choices: [
             { label: `番号を付けて${verb}`, value: 'rename', primary: true },
             { label: '上書き', value: 'overwrite', danger: true },
@@ -39,6 +52,7 @@ export function useTransfers(loading: Pick<Loading, 'reloadFolder'>, nav: Pick<N
         },
       }),
     );
+  };
 
   const deps = useRef<TransferDeps | null>(null);
   deps.current = {
@@ -46,6 +60,7 @@ export function useTransfers(loading: Pick<Loading, 'reloadFolder'>, nav: Pick<N
     internal: () => get().clip,
     setInternal: (clip) => dispatch({ type: 'clip', clip }),
     ask: askSameNames,
+    tracked: (title) => (work) => opTracker.track(api, title, work),
     dialogFree: () =>
       get().dialog === null ? Promise.resolve() : new Promise<void>((ok) => dialogWaiters.current.push(ok)),
     dialogOpen: () => get().dialog !== null,

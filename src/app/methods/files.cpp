@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/methods/file_progress.h"
 #include "files/delete_permanently.h"
 #include "web/bind.h"
 
@@ -66,7 +67,9 @@ json folder_size_json(const FolderSize& size) {
 }
 
 json paste_report_json(const PasteReport& report) {
-  return json{{"done", report.done}, {"errors", report.errors}, {"placed", report.placed}};
+  json r{{"done", report.done}, {"errors", report.errors}, {"placed", report.placed}};
+  if (report.cancelled) r["cancelled"] = true;
+  return r;
 }
 
 void register_file_methods(Bridge& bridge, const AppContext& ctx,
@@ -86,15 +89,24 @@ void register_file_methods(Bridge& bridge, const AppContext& ctx,
   bridge.add("paste_conflicts",
              bind_method([](const std::vector<std::string>& paths, const std::string& dest,
                             const json& /*mode*/) { return paste_conflicts(paths, dest); }));
-  bridge.add("paste", bind_method(
-                          [ctx](const std::vector<std::string>& paths, const std::string& dest,
-                                const std::string& mode, const std::string& same) {
-                            return paste_report_json(paste(ctx, paths, dest, mode, same));
-                          },
-                          "copy", "rename"));
-  bridge.add("delete", bind_method([ctx](const std::vector<std::string>& paths) {
-               return delete_items(ctx, paths).text;
-             }));
+  // `op`, when the page sends one, names the operation for op_progress and
+  // op_cancel.
+  bridge.add("paste",
+             bind_method(
+                 [ctx](const std::vector<std::string>& paths, const std::string& dest,
+                       const std::string& mode, const std::string& same, const std::string& op) {
+                   return run_as_operation(ctx, op, paths, [&] {
+                     return paste_report_json(paste(ctx, paths, dest, mode, same));
+                   });
+                 },
+                 "copy", "rename", ""));
+  bridge.add("delete", bind_method(
+                           [ctx](const std::vector<std::string>& paths, const std::string& op) {
+                             return run_as_operation(ctx, op, paths, [&] {
+                               return json(delete_items(ctx, paths).text);
+                             });
+                           },
+                           ""));
   bridge.add("delete_permanently", bind_method([ctx](const std::vector<std::string>& paths) {
                return delete_permanently(ctx, paths);
              }));

@@ -27,7 +27,7 @@ json listing_json(const DirListing& listing);
 // {size, files, dirs, cloud, errors, partial, sec}
 json folder_size_json(const FolderSize& size);
 
-// {done, errors}
+// {done, errors, placed}, with cancelled true when the user stopped it
 json paste_report_json(const PasteReport& report);
 
 // `pending` remembers folder reads that hang, across calls.
