@@ -34,6 +34,8 @@ async function program() {
   };
   for (const [n, t] of Object.entries(files)) writeFileSync(path.join(deep, n), t);
   mkdirSync(path.join(deep, '資料.old'));
+  // Every page starts in the deep folder, however many the tests open.
+  folder.writeIni(`[behavior]\r\nstart_folder = ${deep}\r\nauto_refresh_sec = 0\r\n`);
   url = await folder.start(['--serve', deep]);
   return url;
 }
@@ -67,6 +69,11 @@ test('breadcrumbs fold at 640 px and the … menu opens a folded folder', async 
   await page.getByRole('menuitem', { name: '営業部' }).click();
   await page.waitForFunction(() => document.querySelector('.crumbs > .crumb.last')?.textContent === '営業部');
   await row(page, '第3四半期').waitFor();
+  assert.ok(await activeIsList(page), 'the list has the focus after the … menu');
+
+  // The status bar's cells carry their whole text as a tooltip, for when they are cut short.
+  const cell = page.locator('.statusbar .status-cell').first();
+  assert.equal(await cell.getAttribute('title'), await cell.textContent());
 
   // Wide, nothing folds.
   await page.setViewportSize({ width: 1600, height: 600 });
@@ -104,22 +111,29 @@ test('many tabs scroll between arrows, ＋ stays in sight, Ctrl+Shift+T reopens 
   await page.mouse.wheel(0, 300);
   await page.waitForFunction((x) => document.querySelector('.tabs').scrollLeft > x, afterArrow);
 
-  // Close the first tab (the deep folder) and bring it back where it was.
+  // The first tab goes up a level and is closed; Ctrl+Shift+T brings it back
+  // where it stood, with its history.
+  const up = '株式会社サンプル商事';
+  const shows = (name) =>
+    page.waitForFunction((n) => document.querySelector('.crumbs > .crumb.last')?.textContent === n, name);
   await page.locator('.tab').first().click();
-  await page.waitForFunction(() => document.querySelector('.crumbs > .crumb.last')?.textContent === '見積書と請求書');
+  await page.keyboard.press('Alt+ArrowUp');
+  await shows(up);
   await page.keyboard.press('Control+W');
   await page.waitForFunction(() => document.querySelectorAll('.tab').length === 10);
-  assert.notEqual(await lastCrumb(page).textContent(), '見積書と請求書');
+  await shows('見積書と請求書');
   await page.keyboard.press('Control+Shift+T');
   await page.waitForFunction(() => document.querySelectorAll('.tab').length === 11);
-  await page.waitForFunction(() => document.querySelector('.crumbs > .crumb.last')?.textContent === '見積書と請求書');
+  await shows(up);
   assert.ok(
     await page
       .locator('.tab')
       .first()
       .evaluate((e) => e.classList.contains('active')),
   );
-  await row(page, '報告書.docx').waitFor();
+  await row(page, '見積書と請求書').waitFor();
+  await page.keyboard.press('Alt+ArrowLeft');
+  await shows('見積書と請求書');
   assert.equal(await tabCount(page), 11);
   assert.deepEqual(errors, []);
   await page.close();

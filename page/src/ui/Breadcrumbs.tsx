@@ -19,7 +19,7 @@ export function Breadcrumbs(props: {
   onCrumb: (path: string, newTab: boolean) => void;
   onEdit: () => void;
 }) {
-  const { dispatch } = useWindow();
+  const { dispatch, refs } = useWindow();
   const crumbs = props.path ? breadcrumbs(props.path) : [];
   const boxRef = useRef<HTMLDivElement>(null);
   const measureRef = useRef<HTMLDivElement>(null);
@@ -42,17 +42,24 @@ export function Breadcrumbs(props: {
   }, [props.path]);
 
   const k = Math.min(folded, Math.max(0, crumbs.length - 1));
+  // The keyboard goes back to the list afterwards, with or without a choice, not to "…".
   const openFolded = (el: HTMLElement) =>
     dispatch({
       type: 'menu',
-      menu: menuBelow(
-        el,
-        crumbs.slice(0, k).map((c, i) => ({
-          label: c.label,
-          icon: i === 0 ? <IconDrive /> : <IconFolder />,
-          action: () => props.onCrumb(c.path, false),
-        })),
-      ),
+      menu: {
+        ...menuBelow(
+          el,
+          crumbs.slice(0, k).map((c, i) => ({
+            label: c.label,
+            icon: i === 0 ? <IconDrive /> : <IconFolder />,
+            action: () => {
+              props.onCrumb(c.path, false);
+              refs.list.current?.focus();
+            },
+          })),
+        ),
+        returnFocus: refs.list.current,
+      },
     });
 
   const crumb = (c: { label: string; path: string }, i: number, last: boolean, squeezed: boolean) => (

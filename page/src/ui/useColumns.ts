@@ -2,7 +2,7 @@
 // columns, fitted to the list's width whenever it changes size. A drag
 // changes the width at once and is stored when the button goes up.
 
-import { useLayoutEffect, useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { storage } from '../lib/storage';
 import {
   COLUMNS_KEY,
@@ -24,6 +24,9 @@ const SIDE_PAD = 16;
 export function useColumns(body: { current: HTMLElement | null }) {
   const [state, setState] = useState<ColumnsState>(() => readColumns(storage.get(COLUMNS_KEY)));
   const [width, setListWidth] = useState(0);
+  // What a drag has reached, for storing when the button goes up.
+  const latest = useRef(state);
+  latest.current = state;
 
   useLayoutEffect(() => {
     const el = body.current;
@@ -49,7 +52,7 @@ export function useColumns(body: { current: HTMLElement | null }) {
     hiddenClass: state.hidden.map((k) => ` hide-${k}`).join(''),
     /** While dragging: drawn at once, stored by `store`. */
     drag: (key: SizedColumn, w: number) => setState((s) => setWidth(s, key, w)),
-    store: () => setState((s) => (storage.set(COLUMNS_KEY, serializeColumns(s)), s)),
+    store: () => storage.set(COLUMNS_KEY, serializeColumns(latest.current)),
     toggle: (key: ColumnKey) => keep(toggleColumn(state, key)),
     reset: () => keep({ ...state, widths: { ...DEFAULT_COLUMNS.widths } }),
   };
