@@ -221,6 +221,14 @@ test('renaming a file to another extension asks first; folders and names without
     .getByRole('alertdialog')
     .filter({ hasText: '拡張子を変更すると、ファイルが使えなくなる可能性があります。' });
 
+  // The question holds the keyboard, with はい first as in Explorer; Escape keeps the old name.
+  await rename('報告書.docx', '報告書.pdf');
+  await question.waitFor();
+  await page.waitForFunction(() => document.activeElement?.textContent === 'はい');
+  await page.keyboard.press('Escape');
+  await question.waitFor({ state: 'detached' });
+  assert.ok(existsSync(path.join(deep, '報告書.docx')));
+
   await rename('報告書.docx', '報告書.pdf');
   await question.waitFor();
   await page.getByRole('button', { name: 'いいえ' }).click();
@@ -231,7 +239,8 @@ test('renaming a file to another extension asks first; folders and names without
 
   await rename('報告書.docx', '報告書.pdf');
   await question.waitFor();
-  await page.getByRole('button', { name: 'はい' }).click();
+  await page.waitForFunction(() => document.activeElement?.textContent === 'はい');
+  await page.keyboard.press('Enter');
   await row(page, '報告書.pdf').waitFor();
   assert.ok(existsSync(path.join(deep, '報告書.pdf')));
 

@@ -11,4 +11,4 @@ export function changesExtension(oldName: string, newName: string, dir: boolean)
   return before !== '' && before !== extensionOf(newName);
 }
 
-export const EXTENSION_QUESTION = '拡張子を変更すると、ファイルが使えなくなる可能性があります。変更しますか？';
+export const EXTENSION_QUESTION = '拡張子を変更すると、ファイルが使えなくなる可能性があります。\n変更しますか？';

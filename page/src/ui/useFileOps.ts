@@ -81,7 +81,8 @@ export function useFileOps(
   const finishRename = async (typed: string | null) => {
     const r = get().renaming;
     dispatch({ type: 'renaming', renaming: null });
-    window.setTimeout(() => refs.list.current?.focus(), 0);
+    // The list takes the keyboard back, unless a question about the new name holds it.
+    window.setTimeout(() => !get().dialog && refs.list.current?.focus(), 0);
     if (!r || typed === null) return;
     const name = typed.trim();
     if (name === r.name) return;
