@@ -14,7 +14,16 @@ import type { InternalClipboard } from './fileops';
 import type { Listing, SortKey, TabListing } from './listing';
 import type { Prefs } from './prefs';
 import { NO_LIST_SELECTION, type ListSelection, type RevealRequest } from './selection';
-import { activeTab, closeTab, currentPath, type Tab, type TabsState } from './tabs';
+import {
+  activeTab,
+  closeTab,
+  currentPath,
+  rememberClosed,
+  reopenClosed,
+  type ClosedTab,
+  type Tab,
+  type TabsState,
+} from './tabs';
 
 /** The entry being renamed in place. */
 export interface Renaming {
@@ -32,6 +41,8 @@ export interface AppState {
   /** The settings are being read again. */
   reloading: boolean;
   tabs: TabsState;
+  /** Tabs closed in this session, newest first, for Ctrl+Shift+T. */
+  closedTabs: ClosedTab[];
   /** What each tab shows, by tab id. */
   listings: Record<number, TabListing>;
   prefs: Prefs;
@@ -63,6 +74,7 @@ export type Action =
   /** Any change worked out by the functions of state/tabs. */
   | { type: 'tabs'; change: (t: TabsState) => TabsState }
   | { type: 'tabClosed'; id: number; start: string }
+  | { type: 'tabReopened' }
   | { type: 'listingLoading'; tabId: number; path: string }
   /** silent: a background refresh, which keeps what is on screen when it fails. */
   | { type: 'listingRead'; tabId: number; path: string; listing: Listing; silent: boolean }
@@ -88,6 +100,7 @@ export function initialState(tabs: TabsState, prefs: Prefs): AppState {
     showHidden: false,
     reloading: false,
     tabs,
+    closedTabs: [],
     listings: {},
     prefs,
     selection: NO_LIST_SELECTION,
@@ -129,7 +142,12 @@ export function reduce(s: AppState, a: Action): AppState {
     }
     case 'tabClosed': {
       const { [a.id]: _gone, ...rest } = s.listings;
-      return { ...s, tabs: closeTab(s.tabs, a.id, a.start), listings: rest };
+      const closedTabs = rememberClosed(s.closedTabs, s.tabs, a.id);
+      return { ...s, tabs: closeTab(s.tabs, a.id, a.start), closedTabs, listings: rest };
+    }
+    case 'tabReopened': {
+      const { tabs, closed } = reopenClosed(s.tabs, s.closedTabs);
+      return tabs === s.tabs ? s : { ...s, tabs, closedTabs: closed };
     }
     case 'listingLoading':
       return {

@@ -14,6 +14,9 @@ import {
   MAX_HISTORY,
   navigate,
   openTab,
+  rememberClosed,
+  reopenClosed,
+  MAX_CLOSED,
   restoreTabs,
   selectTab,
   serializeTabs,
@@ -239,5 +242,61 @@ describe('storage', () => {
     expect(paths(r)).toEqual(['/b', '/c', '/d']);
     expect(new Set(r.tabs.map((t) => t.id)).size).toBe(3);
     expect(r.active).toBe(r.tabs[0].id);
+  });
+});
+
+describe('reopening closed tabs', () => {
+  const closeAndRemember = (s: TabsState, closed: ReturnType<typeof rememberClosed>, id: number) => ({
+    tabs: closeTab(s, id, START),
+    closed: rememberClosed(closed, s, id),
+  });
+
+  it('brings the last closed tab back where it stood, with its history, active', () => {
+    let s = withTabs('/a', '/b', '/c');
+    const b = s.tabs[1].id;
+    s = navigate(s, b, '/b/deep');
+    s = goBack(s, b);
+    const after = closeAndRemember(s, [], b);
+    expect(paths(after.tabs)).toEqual(['/a', '/c']);
+    const back = reopenClosed(after.tabs, after.closed);
+    expect(paths(back.tabs)).toEqual(['/a', '/b', '/c']);
+    expect(activePath(back.tabs)).toBe('/b');
+    expect(canGoForward(activeTab(back.tabs))).toBe(true);
+    expect(back.closed).toEqual([]);
+    // A fresh id: the old one may still name a listing being forgotten.
+    expect(back.tabs.tabs.map((t) => t.id)).not.toContain(b);
+  });
+
+  it('reopens the newest first and does nothing when none is left', () => {
+    let s = withTabs('/a', '/b', '/c');
+    let closed = rememberClosed([], s, s.tabs[2].id);
+    s = closeTab(s, s.tabs[2].id, START);
+    closed = rememberClosed(closed, s, s.tabs[0].id);
+    s = closeTab(s, s.tabs[0].id, START);
+    let r = reopenClosed(s, closed);
+    expect(paths(r.tabs)).toEqual(['/a', '/b']);
+    r = reopenClosed(r.tabs, r.closed);
+    expect(paths(r.tabs)).toEqual(['/a', '/b', '/c']);
+    const none = reopenClosed(r.tabs, r.closed);
+    expect(none.tabs).toBe(r.tabs);
+  });
+
+  it('takes the place of the start tab that closing the last tab left behind', () => {
+    const s = withTabs('/work');
+    const after = closeAndRemember(s, [], s.tabs[0].id);
+    expect(paths(after.tabs)).toEqual([START]);
+    const back = reopenClosed(after.tabs, after.closed);
+    expect(paths(back.tabs)).toEqual(['/work']);
+  });
+
+  it('keeps only the newest closed tabs', () => {
+    let s = withTabs(...Array.from({ length: MAX_CLOSED + 5 }, (_, i) => `/t${i}`));
+    let closed: ReturnType<typeof rememberClosed> = [];
+    while (s.tabs.length > 1) {
+      closed = rememberClosed(closed, s, s.tabs[0].id);
+      s = closeTab(s, s.tabs[0].id, START);
+    }
+    expect(closed.length).toBe(MAX_CLOSED);
+    expect(closed[0].history).toEqual([`/t${MAX_CLOSED + 3}`]);
   });
 });

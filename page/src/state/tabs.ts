@@ -172,3 +172,35 @@ export function restoreTabs(text: string | null): TabsState {
   const active = tabs.some((t) => t.id === wanted) ? (wanted as number) : (tabs[0]?.id ?? 0);
   return { tabs, active, nextId };
 }
+
+// ---- closed tabs, for reopening -------------------------------------------
+
+/** A tab as it was closed: its history and where it stood in the strip. */
+export interface ClosedTab {
+  history: string[];
+  index: number;
+  at: number;
+}
+
+/** How many closed tabs can be reopened, newest first. */
+export const MAX_CLOSED = 20;
+
+/** Remembers a tab about to be closed. */
+export function rememberClosed(stack: ClosedTab[], state: TabsState, id: number): ClosedTab[] {
+  const at = state.tabs.findIndex((t) => t.id === id);
+  if (at < 0) return stack;
+  const t = state.tabs[at];
+  return [{ history: t.history, index: t.index, at }, ...stack].slice(0, MAX_CLOSED);
+}
+
+/** Opens the newest closed tab again where it stood, with its history, and makes it the active one. */
+export function reopenClosed(state: TabsState, stack: ClosedTab[]): { tabs: TabsState; closed: ClosedTab[] } {
+  const [last, ...rest] = stack;
+  if (!last) return { tabs: state, closed: stack };
+  const tab: Tab = { id: state.nextId, history: last.history, index: last.index };
+  // A start tab nobody used gives its place, as it does to a folder opened from outside.
+  const base = state.tabs.length === 1 && state.tabs[0].placeholder ? [] : state.tabs;
+  const at = Math.min(last.at, base.length);
+  const tabs = [...base.slice(0, at), tab, ...base.slice(at)];
+  return { tabs: { tabs, active: tab.id, nextId: state.nextId + 1 }, closed: rest };
+}

@@ -70,13 +70,20 @@ function Window() {
   useDropZone(drops.here, (t) => (drops.dropTarget.current = t));
 
   const loadingTab = (id: number) => state.listings[id]?.listing.kind === 'loading';
+  // After a toolbar button or a tab the rows take the keyboard again, so the arrows keep working.
+  const thenList =
+    <A extends unknown[]>(act: (...a: A) => void) =>
+    (...a: A) => {
+      act(...a);
+      refs.list.current?.focus();
+    };
 
   return (
     <div class="app">
       <TabStrip
         state={tabs}
         loading={loadingTab}
-        onSelect={(id) => dispatch({ type: 'tabs', change: (t) => selectTab(t, id) })}
+        onSelect={thenList((id: number) => dispatch({ type: 'tabs', change: (t) => selectTab(t, id) }))}
         onClose={nav.closeTabById}
         onNew={nav.newTab}
         onMenu={menus.onTabMenu}
@@ -90,11 +97,11 @@ function Window() {
           showLabels={settings?.bar_label === 'full'}
           isFavorite={!!path && favoriteIndex(favorites, path, samePath) >= 0}
           address={refs.address}
-          onBack={() => nav.historyMove(goBack)}
-          onForward={() => nav.historyMove(goForward)}
+          onBack={thenList(() => nav.historyMove(goBack))}
+          onForward={thenList(() => nav.historyMove(goForward))}
           onHistoryMenu={menus.onHistoryMenu}
-          onUp={nav.goUp}
-          onRefresh={nav.refresh}
+          onUp={thenList(nav.goUp)}
+          onRefresh={thenList(nav.refresh)}
           onAddressSubmit={(text) => nav.openTyped(text, (p) => void opening.launcher.openFiles([p]))}
           onCrumb={nav.openCrumb}
           onAddressLeave={() => refs.list.current?.focus()}
@@ -103,7 +110,7 @@ function Window() {
           onSearch={search.show}
           searching={search.open}
           commands={ops.commandState}
-          onCommand={ops.runCommand}
+          onCommand={thenList(ops.runCommand)}
         />
       </div>
       <div class="main">
@@ -154,6 +161,9 @@ function Window() {
               sort={prefs.sort}
               listRef={refs.list}
               onSort={(key) => dispatch({ type: 'sortBy', key })}
+              onHeaderMenu={(x, y, items) =>
+                dispatch({ type: 'menu', menu: { x, y, items, returnFocus: refs.list.current } })
+              }
               onOpen={opening.openItem}
               onRetry={nav.refresh}
               onMenu={menus.onListMenu}

@@ -35,6 +35,8 @@ export type DialogRequest =
       /** Focus starts on キャンセル, so Enter alone never picks an answer that cannot be undone. */
       defaultCancel?: boolean;
       warning?: boolean;
+      /** The answer that cancels, when キャンセル is not the word (いいえ to a yes-or-no question). */
+      cancelLabel?: string;
       /** Called with null when the dialog is cancelled. */
       onChoose: (value: string | null) => void;
     };
@@ -179,7 +181,7 @@ export function Dialog({ request, onClose }: { request: DialogRequest; onClose: 
                 </button>
               ))}
               <button ref={cancelRef} class="btn" onClick={cancel}>
-                キャンセル
+                {request.cancelLabel ?? 'キャンセル'}
               </button>
             </>
           ) : (

@@ -13,6 +13,8 @@ import { rowWindow, scrollToShow } from '../state/virtual';
 import { EmptyState } from './EmptyState';
 import { FileRow, ROW_H, TOP_PAD } from './FileRow';
 import { ListHeader } from './ListHeader';
+import type { MenuItem } from './Menu';
+import { useColumns } from './useColumns';
 import { useListKeys } from './useListKeys';
 import { useRowPress } from './useRowPress';
 import { useViewport } from './useViewport';
@@ -35,6 +37,8 @@ export interface FileListProps {
   quiet?: boolean;
   onRenameEnd: (newName: string | null) => void;
   onSort: (key: SortKey) => void;
+  /** The header's menu, which hides and shows columns. */
+  onHeaderMenu: (x: number, y: number, items: MenuItem[]) => void;
   onOpen: (item: DirItem, newTab: boolean) => void;
   onRetry: () => void;
   onMenu: (x: number, y: number, target: DirItem | null, selected: DirItem[]) => void;
@@ -58,6 +62,7 @@ export function FileList(p: FileListProps) {
   // The list element stays the same across folders so that keyboard focus stays in it.
   useLayoutEffect(() => setSel(NO_SELECTION), [p.folderKey]);
   const [view, setView] = useViewport(bodyRef, p.folderKey, 600);
+  const columns = useColumns(bodyRef);
 
   // A refresh keeps the selection of names that are still there.
   const prevNames = useRef<string[]>(names);
@@ -156,8 +161,16 @@ export function FileList(p: FileListProps) {
   };
 
   return (
-    <div class="filelist">
-      <ListHeader sort={p.sort} onSort={p.onSort} />
+    <div class={`filelist${columns.hiddenClass}`} style={{ '--list-cols': columns.template }}>
+      <ListHeader
+        sort={p.sort}
+        columns={columns}
+        onSort={(key) => {
+          p.onSort(key);
+          bodyRef.current?.focus();
+        }}
+        onMenu={p.onHeaderMenu}
+      />
       <div
         class="list-body"
         ref={(el) => {

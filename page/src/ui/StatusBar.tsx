@@ -34,10 +34,25 @@ export function StatusBar(props: {
   return (
     <footer class="statusbar">
       <div class="status-left">
-        {props.summary && <span class="status-cell">{props.summary}</span>}
-        {props.selection && <span class="status-cell">{props.selection}</span>}
+        {/* A narrow window cuts each cell short with "…"; the tooltip keeps the whole text. */}
+        {props.summary && (
+          <span class="status-cell" title={props.summary}>
+            {props.summary}
+          </span>
+        )}
+        {props.selection && (
+          <span class="status-cell" title={props.selection}>
+            {props.selection}
+          </span>
+        )}
         {props.message && (
-          <span key={props.message.seq} class={`status-message ${props.message.tone}`} role="status" aria-live="polite">
+          <span
+            key={props.message.seq}
+            class={`status-message ${props.message.tone}`}
+            role="status"
+            aria-live="polite"
+            title={props.message.text}
+          >
             {props.message.text}
           </span>
         )}

@@ -1,7 +1,11 @@
-import { useEffect, useRef } from 'preact/hooks';
+// The tab strip: one tab per folder, never narrower than a readable title.
+// When they no longer fit, the strip scrolls (the wheel, or the arrows at its
+// ends) and ＋ stays at its right; the active tab is brought into view.
+
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { folderName } from '../lib/paths';
 import { currentPath, type TabsState } from '../state/tabs';
-import { IconClose, IconFolder, IconPlus } from './icons';
+import { IconBack, IconClose, IconFolder, IconForward, IconPlus } from './icons';
 
 export interface TabStripProps {
   state: TabsState;
@@ -14,15 +18,63 @@ export interface TabStripProps {
 
 export function TabStrip({ state, loading, onSelect, onClose, onNew, onMenu }: TabStripProps) {
   const listRef = useRef<HTMLDivElement>(null);
+  // Whether the strip can scroll further left and right; the arrows show only while it overflows.
+  const [ends, setEnds] = useState({ over: false, left: false, right: false });
+
+  const measure = () => {
+    const el = listRef.current;
+    if (!el) return;
+    const max = el.scrollWidth - el.clientWidth;
+    const next = { over: max > 1, left: el.scrollLeft > 1, right: el.scrollLeft < max - 1 };
+    setEnds((o) => (o.over === next.over && o.left === next.left && o.right === next.right ? o : next));
+  };
+
+  useLayoutEffect(() => {
+    const el = listRef.current;
+    if (!el) return;
+    const ro = new ResizeObserver(measure);
+    ro.observe(el);
+    // A vertical wheel scrolls the strip sideways, as a tab strip's only direction.
+    const onWheel = (e: WheelEvent) => {
+      const d = Math.abs(e.deltaX) > Math.abs(e.deltaY) ? e.deltaX : e.deltaY;
+      if (d === 0 || el.scrollWidth <= el.clientWidth) return;
+      e.preventDefault();
+      el.scrollLeft += e.deltaMode === 1 ? d * 40 : d;
+    };
+    el.addEventListener('wheel', onWheel, { passive: false });
+    return () => {
+      ro.disconnect();
+      el.removeEventListener('wheel', onWheel);
+    };
+  }, []);
 
   // Keep the chosen tab in view when many are open.
   useEffect(() => {
     listRef.current?.querySelector('.tab.active')?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    measure();
   }, [state.active, state.tabs.length]);
 
+  const step = (dir: number) => {
+    const el = listRef.current;
+    if (el) el.scrollBy({ left: dir * Math.max(120, el.clientWidth * 0.6), behavior: 'smooth' });
+  };
+
   return (
-    <div class="tabstrip">
-      <div class="tabs" role="tablist" aria-label="タブ" ref={listRef}>
+    <div class={`tabstrip${ends.over ? ' overflowing' : ''}`}>
+      {ends.over && (
+        <button
+          class="tab-scroll left"
+          title="左へスクロール"
+          aria-label="タブを左へスクロール"
+          tabIndex={-1}
+          disabled={!ends.left}
+          onMouseDown={(e) => e.preventDefault()}
+          onClick={() => step(-1)}
+        >
+          <IconBack size={12} />
+        </button>
+      )}
+      <div class="tabs" role="tablist" aria-label="タブ" ref={listRef} onScroll={measure}>
         {state.tabs.map((tab) => {
           const path = currentPath(tab);
           const title = path ? folderName(path) : '新しいタブ';
@@ -36,7 +88,11 @@ export function TabStrip({ state, loading, onSelect, onClose, onNew, onMenu }: T
               tabIndex={active ? 0 : -1}
               title={path}
               onMouseDown={(e) => {
-                if (e.button === 0) onSelect(tab.id);
+                // The list keeps the keyboard focus; the tab itself does not take it.
+                if (e.button === 0) {
+                  e.preventDefault();
+                  onSelect(tab.id);
+                }
                 if (e.button === 1) e.preventDefault();
               }}
               onMouseUp={(e) => {
@@ -69,10 +125,23 @@ export function TabStrip({ state, loading, onSelect, onClose, onNew, onMenu }: T
             </div>
           );
         })}
-        <button class="tab-new" title="新しいタブ (Ctrl+T)" aria-label="新しいタブ" onClick={onNew}>
-          <IconPlus size={14} />
-        </button>
       </div>
+      {ends.over && (
+        <button
+          class="tab-scroll right"
+          title="右へスクロール"
+          aria-label="タブを右へスクロール"
+          tabIndex={-1}
+          disabled={!ends.right}
+          onMouseDown={(e) => e.preventDefault()}
+          onClick={() => step(1)}
+        >
+          <IconForward size={12} />
+        </button>
+      )}
+      <button class="tab-new" title="新しいタブ (Ctrl+T)" aria-label="新しいタブ" onClick={onNew}>
+        <IconPlus size={14} />
+      </button>
     </div>
   );
 }

@@ -1,9 +1,8 @@
-import { Fragment, type JSX } from 'preact';
+import type { JSX } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { breadcrumbs } from '../lib/paths';
 import {
   IconBack,
-  IconChevronRight,
   IconDrive,
   IconForward,
   IconFolder,
@@ -20,6 +19,7 @@ import {
   IconSize,
   IconSearch,
 } from './icons';
+import { Breadcrumbs } from './Breadcrumbs';
 
 export type ListCommand = 'newFolder' | 'cut' | 'copy' | 'paste' | 'rename' | 'delete' | 'size';
 
@@ -40,6 +40,10 @@ function ToolButton(props: {
   label: string;
   tip: string;
   showLabel: boolean;
+  /** The label stays until the window is narrow; the others go first. */
+  keepLabel?: boolean;
+  /** Left out of a narrow window; the list's menu and keys still offer it. */
+  wide?: boolean;
   disabled?: boolean;
   pressed?: boolean;
   onClick: (e: MouseEvent) => void;
@@ -47,7 +51,10 @@ function ToolButton(props: {
 }) {
   return (
     <button
-      class={`toolbtn${props.showLabel ? ' with-label' : ''}${props.pressed ? ' pressed' : ''}`}
+      class={
+        `toolbtn${props.showLabel ? ' with-label' : ''}${props.keepLabel ? ' keep-label' : ''}` +
+        `${props.wide ? ' wide-only' : ''}${props.pressed ? ' pressed' : ''}`
+      }
       title={props.tip}
       aria-label={props.label}
       disabled={props.disabled}
@@ -122,36 +129,7 @@ function AddressBar(props: {
           onBlur={() => setEditing(false)}
         />
       ) : (
-        <div
-          class="crumbs"
-          tabIndex={0}
-          role="button"
-          aria-label={`アドレス: ${props.path}`}
-          title={props.path}
-          onClick={(e) => {
-            if (e.target === e.currentTarget) startEdit();
-          }}
-          onFocus={startEdit}
-        >
-          {crumbs.map((c, i) => (
-            <Fragment key={c.path}>
-              {i > 0 && <IconChevronRight size={12} class="crumb-sep" />}
-              <button
-                class={`crumb${i === crumbs.length - 1 ? ' last' : ''}`}
-                tabIndex={-1}
-                title={c.path}
-                onMouseDown={(e) => e.preventDefault()}
-                onClick={() => props.onCrumb(c.path, false)}
-                onAuxClick={(e) => {
-                  if (e.button === 1) props.onCrumb(c.path, true);
-                }}
-              >
-                {c.label}
-              </button>
-            </Fragment>
-          ))}
-          <span class="crumbs-rest" onClick={startEdit} />
-        </div>
+        <Breadcrumbs path={props.path} onCrumb={props.onCrumb} onEdit={startEdit} />
       )}
     </div>
   );
@@ -236,10 +214,11 @@ export function Toolbar(p: ToolbarProps) {
           disabled={!p.commands.canCreate}
           onClick={() => p.onCommand('newFolder')}
         />
-        <span class="tool-sep" aria-hidden="true" />
+        <span class="tool-sep wide-only" aria-hidden="true" />
         <ToolButton
           icon={<IconCut />}
           label="切り取り"
+          wide
           tip="切り取り (Ctrl+X)"
           showLabel={false}
           disabled={!p.commands.hasSelection}
@@ -248,6 +227,7 @@ export function Toolbar(p: ToolbarProps) {
         <ToolButton
           icon={<IconCopy />}
           label="コピー"
+          wide
           tip="コピー (Ctrl+C)"
           showLabel={false}
           disabled={!p.commands.hasSelection}
@@ -256,6 +236,7 @@ export function Toolbar(p: ToolbarProps) {
         <ToolButton
           icon={<IconPaste />}
           label="貼り付け"
+          wide
           tip="貼り付け (Ctrl+V)"
           showLabel={false}
           disabled={!p.commands.canPaste}
@@ -264,6 +245,7 @@ export function Toolbar(p: ToolbarProps) {
         <ToolButton
           icon={<IconRename />}
           label="名前の変更"
+          wide
           tip="名前の変更 (F2)"
           showLabel={false}
           disabled={!p.commands.single}
@@ -272,6 +254,7 @@ export function Toolbar(p: ToolbarProps) {
         <ToolButton
           icon={<IconTrash />}
           label="削除"
+          wide
           tip="ごみ箱に移動 (Delete)"
           showLabel={false}
           disabled={!p.commands.hasSelection}
@@ -280,6 +263,7 @@ export function Toolbar(p: ToolbarProps) {
         <ToolButton
           icon={<IconSize />}
           label="フォルダのサイズを計算"
+          wide
           tip="フォルダのサイズを計算"
           showLabel={false}
           disabled={!p.commands.canSize}
@@ -290,7 +274,8 @@ export function Toolbar(p: ToolbarProps) {
         icon={<IconSearch />}
         label="検索"
         tip="このフォルダの中を検索 (Ctrl+Shift+F)"
-        showLabel={true}
+        showLabel={p.showLabels}
+        keepLabel
         pressed={p.searching}
         onClick={p.onSearch}
       />
@@ -298,7 +283,8 @@ export function Toolbar(p: ToolbarProps) {
         icon={<IconStar filled={p.isFavorite} />}
         label={p.isFavorite ? 'お気に入りに登録済み' : 'お気に入りに追加'}
         tip={p.isFavorite ? 'このフォルダーはお気に入りに登録されています' : 'このフォルダーをお気に入りに追加'}
-        showLabel={true}
+        showLabel={p.showLabels}
+        keepLabel
         pressed={p.isFavorite}
         disabled={!p.path}
         onClick={p.onAddFavorite}

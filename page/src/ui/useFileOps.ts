@@ -25,6 +25,7 @@ import {
 } from '../state/fileops';
 import { formatSize } from '../state/listing';
 import { opTracker } from '../state/progress';
+import { changesExtension, EXTENSION_QUESTION } from '../state/rename';
 import { shownFolder } from '../state/store';
 import type { DialogRequest } from './Dialog';
 import type { ListCommand } from './Toolbar';
@@ -81,7 +82,8 @@ export function useFileOps(
   const finishRename = async (typed: string | null) => {
     const r = get().renaming;
     dispatch({ type: 'renaming', renaming: null });
-    window.setTimeout(() => refs.list.current?.focus(), 0);
+    // The list takes the keyboard back, unless a question about the new name holds it.
+    window.setTimeout(() => !get().dialog && refs.list.current?.focus(), 0);
     if (!r || typed === null) return;
     const name = typed.trim();
     if (name === r.name) return;
@@ -90,6 +92,9 @@ export function useFileOps(
       failed('名前を変更できませんでした', problem);
       return;
     }
+    const held = shownFolder(get()).listing;
+    const item = held?.kind === 'ok' ? held.items.find((i) => i.name === r.name) : undefined;
+    if (changesExtension(r.name, name, item?.dir ?? false) && !(await askExtension())) return;
     let answer: string;
     try {
       answer = await api.rename(joinPath(r.folder, r.name), name);
@@ -103,6 +108,20 @@ export function useFileOps(
     await reloadFolder(r.folder);
     reveal(r.folder, [name]);
   };
+
+  /** Explorer's question before a file's extension changes; いいえ keeps the old name. */
+  const askExtension = () =>
+    new Promise<boolean>((resolve) =>
+      setDialog({
+        kind: 'choice',
+        title: '名前の変更',
+        message: EXTENSION_QUESTION,
+        choices: [{ label: 'はい', value: 'yes', primary: true }],
+        cancelLabel: 'いいえ',
+        warning: true,
+        onChoose: (v) => resolve(v === 'yes'),
+      }),
+    );
 
   /** Asks whether the items go for good; the safe answer has the focus. */
   const askForGood = (title: string, message: string, names: string[]) =>

@@ -71,6 +71,8 @@ export function useShortcuts(
     else if (ctrl && !e.altKey && (e.key === 'PageDown' || e.key === 'PageUp'))
       setTabs((t) => cycleTab(t, e.key === 'PageDown' ? 1 : -1));
     else if (ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyT') nav.newTab();
+    // Ctrl+Shift+T: the last closed tab comes back, as in the browsers.
+    else if (ctrl && !e.altKey && e.shiftKey && e.code === 'KeyT') dispatch({ type: 'tabReopened' });
     else if (ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyW') tab && nav.closeTabById(tab.id);
     else if (ctrl && !e.altKey && e.code === 'KeyL') address.focus?.();
     else if (ctrl && !e.altKey && e.code === 'KeyR') nav.refresh();
