@@ -159,8 +159,11 @@ TEST_F(NonUtf8Names, CopyAndMoveKeepTheBytesOfTheName) {
   const json items = json::array({u8(dir / FILE_NAME), u8(dir / FOLDER_NAME)});
 
   EXPECT_EQ(call("paste_conflicts", json::array({items, u8(dest), "copy"})), json::array());
+  // The answer names each copy as the listing would.
   EXPECT_EQ(call("paste", json::array({items, u8(dest), "copy"})),
-            (json{{"done", 2}, {"errors", json::array()}}));
+            (json{{"done", 2},
+                  {"errors", json::array()},
+                  {"placed", {u8(dest / FILE_NAME), u8(dest / FOLDER_NAME)}}}));
   EXPECT_EQ(read_bytes(dest / FILE_NAME), "abc");
   EXPECT_EQ(read_bytes(dest / FOLDER_NAME / FOLDER_NAME / FILE_NAME), "1234567");
 
@@ -180,7 +183,9 @@ TEST_F(NonUtf8Names, CopyAndMoveKeepTheBytesOfTheName) {
   const fs::path moved = dir / "moved";
   fs::create_directory(moved);
   EXPECT_EQ(call("paste", json::array({items, u8(moved), "move"})),
-            (json{{"done", 2}, {"errors", json::array()}}));
+            (json{{"done", 2},
+                  {"errors", json::array()},
+                  {"placed", {u8(moved / FILE_NAME), u8(moved / FOLDER_NAME)}}}));
   EXPECT_FALSE(fs::exists(dir / FILE_NAME));
   EXPECT_FALSE(fs::exists(dir / FOLDER_NAME));
   EXPECT_EQ(read_bytes(moved / FILE_NAME), "abc");
