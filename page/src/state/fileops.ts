@@ -122,6 +122,8 @@ export interface InternalClipboard {
 export interface PasteResult {
   done: number;
   errors: string[];
+  /** Where each placed item landed, in order, when the program says. */
+  placed?: string[];
 }
 
 export interface PasteApi {

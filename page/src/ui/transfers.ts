@@ -9,6 +9,7 @@ import { errorText } from '../bridge/client';
 import { folderName } from '../lib/paths';
 import { pasteMessage, runPaste, type InternalClipboard, type PasteMode, type SameName } from '../state/fileops';
 import { dropMessage, pasteSource, type DropPlan } from '../state/transfer';
+import { pasteEntry, type UndoEntry } from '../state/undo';
 
 export interface TransferDeps {
   api: Api;
@@ -24,6 +25,8 @@ export interface TransferDeps {
   say: (text: string, tone?: 'info' | 'ok' | 'error') => void;
   failed: (title: string, message: string) => void;
   log: (msg: string) => void;
+  /** Keeps what Ctrl+Z can take back (nothing when the paste left nothing to take back). */
+  recordUndo?: (e: UndoEntry | null) => void;
 }
 
 export function createTransfers(get: () => TransferDeps) {
@@ -53,6 +56,7 @@ export function createTransfers(get: () => TransferDeps) {
     const out = await runPaste(d.api, clip, dest, (clashes) => d.ask(clashes, verb));
     if (out.kind === 'cancelled') return false;
     await d.reload([dest, ...out.sources]);
+    d.recordUndo?.(pasteEntry(clip.mode, clip.paths, out.result));
     const m = kind === 'paste' ? pasteMessage(out.result) : dropMessage(clip.mode, out.result);
     if (m.tone === 'error') {
       d.failed(

@@ -25,6 +25,7 @@ import {
 } from '../state/fileops';
 import { formatSize } from '../state/listing';
 import { shownFolder } from '../state/store';
+import type { UndoEntry } from '../state/undo';
 import type { DialogRequest } from './Dialog';
 import type { ListCommand } from './Toolbar';
 import type { Transfers } from './transfers';
@@ -36,6 +37,7 @@ export function useFileOps(
   loading: Pick<Loading, 'reloadFolder'>,
   nav: Pick<Navigation, 'revealIn'>,
   transfers: Transfers,
+  recordUndo: (e: UndoEntry | null) => void = () => {},
 ) {
   const { api, state, dispatch, get, refs, say, failed } = useWindow();
   const { path, listing } = shownFolder(state);
@@ -99,6 +101,7 @@ export function useFileOps(
       failed('名前を変更できませんでした', answer);
       return;
     }
+    recordUndo({ kind: 'rename', folder: r.folder, from: r.name, to: name });
     await reloadFolder(r.folder);
     reveal(r.folder, [name]);
   };
@@ -141,12 +144,18 @@ export function useFileOps(
       message: deleteQuestion(names.map(shown)),
       okLabel: 'ごみ箱に移動',
       danger: true,
-      onOk: () =>
-        void finishDelete(folder, names, () =>
-          runDelete(api, pathsOf(folder, names), () =>
+      onOk: () => {
+        // The Trash records whole seconds; Ctrl+Z finds the items by their place and this time.
+        const after = Date.now() / 1000;
+        void finishDelete(folder, names, async () => {
+          const outcome = await runDelete(api, pathsOf(folder, names), () =>
             askForGood('ごみ箱に移動できません', noTrashQuestion(names.map(shown)), names.map(shown)),
-          ),
-        ),
+          );
+          if (outcome.kind === 'done' && !outcome.permanently)
+            recordUndo({ kind: 'delete', paths: pathsOf(folder, names), after, before: Date.now() / 1000 });
+          return outcome;
+        });
+      },
     });
   };
 
