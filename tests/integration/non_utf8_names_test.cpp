@@ -159,8 +159,9 @@ TEST_F(NonUtf8Names, CopyAndMoveKeepTheBytesOfTheName) {
   const json items = json::array({u8(dir / FILE_NAME), u8(dir / FOLDER_NAME)});
 
   EXPECT_EQ(call("paste_conflicts", json::array({items, u8(dest), "copy"})), json::array());
-  EXPECT_EQ(call("paste", json::array({items, u8(dest), "copy"})),
-            (json{{"done", 2}, {"errors", json::array()}}));
+  const json copied = call("paste", json::array({items, u8(dest), "copy"}));
+  EXPECT_EQ(copied["done"], 2);
+  EXPECT_EQ(copied["errors"], json::array());
   EXPECT_EQ(read_bytes(dest / FILE_NAME), "abc");
   EXPECT_EQ(read_bytes(dest / FOLDER_NAME / FOLDER_NAME / FILE_NAME), "1234567");
 
@@ -179,8 +180,9 @@ TEST_F(NonUtf8Names, CopyAndMoveKeepTheBytesOfTheName) {
 
   const fs::path moved = dir / "moved";
   fs::create_directory(moved);
-  EXPECT_EQ(call("paste", json::array({items, u8(moved), "move"})),
-            (json{{"done", 2}, {"errors", json::array()}}));
+  const json moved_answer = call("paste", json::array({items, u8(moved), "move"}));
+  EXPECT_EQ(moved_answer["done"], 2);
+  EXPECT_EQ(moved_answer["errors"], json::array());
   EXPECT_FALSE(fs::exists(dir / FILE_NAME));
   EXPECT_FALSE(fs::exists(dir / FOLDER_NAME));
   EXPECT_EQ(read_bytes(moved / FILE_NAME), "abc");

@@ -35,9 +35,15 @@ describe('pasteEntry', () => {
     ],
     ['an answer without placed leaves nothing', 'copy', { done: 2, errors: [] }, null],
     ['a paste with failures leaves nothing', 'move', { done: 1, errors: ['y: だめ'], placed: ['/b/x.txt'] }, null],
+    [
+      'a path outside the destination leaves nothing',
+      'copy',
+      { done: 2, errors: [], placed: ['/b/x.txt', '/b/'] },
+      null,
+    ],
     ['a move onto its own place leaves nothing', 'move', { done: 2, errors: [], placed: ['/a/x.txt', '/a/y'] }, null],
   ] as const)('%s', (_, mode, result, want) => {
-    expect(pasteEntry(mode, sources, result)).toEqual(want);
+    expect(pasteEntry(mode, sources, result, '/b')).toEqual(want);
   });
 });
 

@@ -33,9 +33,13 @@ export function pasteEntry(
   mode: 'copy' | 'move',
   sources: readonly string[],
   result: { done: number; errors: readonly string[]; placed?: readonly string[] },
+  dest: string,
 ): UndoEntry | null {
   const placed = result.placed;
   if (!placed || placed.length === 0 || result.errors.length > 0 || placed.length !== sources.length) return null;
+  // Only items that sit right inside the destination, each under a name of its own, are ever taken back.
+  const inDest = (p: string) => !/[\\/]$/.test(p) && samePath(parentPath(p) ?? '', dest);
+  if (!placed.every(inDest)) return null;
   if (mode === 'copy') return { kind: 'copy', placed: [...placed] };
   // A move onto its own place changes nothing that could be taken back.
   const items = sources.map((from, i) => ({ from, to: placed[i] })).filter((m) => !samePath(m.from, m.to));

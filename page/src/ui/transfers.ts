@@ -56,7 +56,7 @@ export function createTransfers(get: () => TransferDeps) {
     const out = await runPaste(d.api, clip, dest, (clashes) => d.ask(clashes, verb));
     if (out.kind === 'cancelled') return false;
     await d.reload([dest, ...out.sources]);
-    d.recordUndo?.(pasteEntry(clip.mode, clip.paths, out.result));
+    d.recordUndo?.(pasteEntry(clip.mode, clip.paths, out.result, dest));
     const m = kind === 'paste' ? pasteMessage(out.result) : dropMessage(clip.mode, out.result);
     if (m.tone === 'error') {
       d.failed(
