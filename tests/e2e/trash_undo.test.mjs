@@ -91,9 +91,9 @@ test('the Trash view restores with the clash dialog and empties after the questi
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.goto(url);
-  await page.keyboard.press('Control+L');
-  await page.keyboard.type(work);
-  await page.keyboard.press('Enter');
+  // Into the folder from the sidebar's home entry, wherever the new page started.
+  await page.locator('nav.sidebar').getByText('ホーム', { exact: true }).click();
+  await row(page, '資料').dblclick();
   await row(page, '予定.txt').waitFor();
 
   // The sidebar: the user's folders that exist, the Trash, and the drives with their space.
