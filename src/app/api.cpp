@@ -9,6 +9,7 @@
 #include "app/methods/file_progress.h"
 #include "app/methods/files.h"
 #include "app/methods/open.h"
+#include "app/methods/places.h"
 #include "app/methods/recent.h"
 #include "app/methods/search.h"
 #include "app/methods/settings.h"
@@ -49,6 +50,8 @@ void Api::register_methods(Bridge& bridge) {
     return _on_ui(std::move(fn), "クリップボード");
   });
   register_drag_out(bridge, ctx_, [this] { return window(); });
+  // The sidebar's places and the Trash.
+  register_place_methods(bridge, ctx_);
 }
 
 }  // namespace zelmo

@@ -2,6 +2,7 @@
 // mounts (removable media, /mnt) and every network file system, read from the
 // kernel's mount table of this process.
 #include <pwd.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -102,6 +103,14 @@ json drives() {
   std::stringstream text;
   text << in.rdbuf();
   return drives_from_mountinfo(text.str(), current_user());
+}
+
+std::optional<DriveSpace> drive_space(const std::string& path) {
+  struct statvfs st {};
+  if (::statvfs(path.c_str(), &st) != 0 || st.f_blocks == 0) return std::nullopt;
+  // f_bavail, not f_bfree: the blocks kept for root are not the user's to fill.
+  return DriveSpace{static_cast<std::uint64_t>(st.f_blocks) * st.f_frsize,
+                    static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize};
 }
 
 }  // namespace zelmo

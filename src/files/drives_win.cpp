@@ -1,6 +1,7 @@
 // Drive letters present on this PC, network drives marked.
 #include <windows.h>
 
+#include "common/wide_text.h"
 #include "files/drives.h"
 
 namespace zelmo {
@@ -17,6 +18,16 @@ json drives() {
     out.push_back({{"name", name}, {"path", root}});
   }
   return out;
+}
+
+std::optional<DriveSpace> drive_space(const std::string& path) {
+  ULARGE_INTEGER avail{}, total{};
+  // A removable drive without a medium would otherwise ask the user to insert one.
+  const UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  const BOOL ok = GetDiskFreeSpaceExW(to_wide(path).c_str(), &avail, &total, nullptr);
+  SetErrorMode(old_mode);
+  if (!ok || total.QuadPart == 0) return std::nullopt;
+  return DriveSpace{total.QuadPart, avail.QuadPart};
 }
 
 }  // namespace zelmo

@@ -28,10 +28,13 @@ using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
 
-// The answers as the page receives them.
+// The answers as the page receives them, less where the items landed
+// (`placed`), which the paste's own unit tests check.
 json pasted(const AppContext& ctx, const std::vector<std::string>& paths, const std::string& dest,
             const std::string& mode, const std::string& same) {
-  return paste_report_json(paste(ctx, paths, dest, mode, same));
+  json answer = paste_report_json(paste(ctx, paths, dest, mode, same));
+  answer.erase("placed");
+  return answer;
 }
 
 constexpr std::size_t KiB = 1024;

@@ -147,7 +147,7 @@ export interface Api {
     mode: 'copy' | 'move',
     same: 'rename' | 'overwrite',
     op?: string,
-  ): Promise<{ done: number; errors: string[]; cancelled: boolean }>;
+  ): Promise<{ done: number; errors: string[]; cancelled: boolean; placed?: string[] }>;
   // Starting other programs: each answers "" or a message for the user.
   openItem(path: string): Promise<string>;
   openInEditor(paths: string[]): Promise<string>;
@@ -264,9 +264,96 @@ export const NO_APPLICATION_ANSWER = '開けませんでした（この種類の
 const message = (v: unknown): string =>
   v === '' || v === null || v === undefined ? '' : typeof v === 'string' ? v : String(v);
 
-export function toPasteResult(v: unknown): { done: number; errors: string[]; cancelled: boolean } {
+export function toPasteResult(v: unknown): { done: number; errors: string[]; cancelled: boolean; placed?: string[] } {
   const r = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
-  return { done: num(r.done), errors: strList(r.errors), cancelled: r.cancelled === true };
+  const out: { done: number; errors: string[]; cancelled: boolean; placed?: string[] } = {
+    done: num(r.done),
+    errors: strList(r.errors),
+    cancelled: r.cancelled === true,
+  };
+  // Where each placed item landed, for taking the paste back.
+  if (Array.isArray(r.placed)) out.placed = strList(r.placed);
+  return out;
+}
+
+// ---- The sidebar's places and the Trash ----
+
+export interface UserPlace extends Place {
+  kind: string;
+}
+
+export interface DrivePlace extends Place {
+  /** Bytes; null when the drive does not tell. */
+  total: number | null;
+  free: number | null;
+}
+
+export interface PlacesAnswer {
+  folders: UserPlace[];
+  drives: DrivePlace[];
+}
+
+export interface TrashItem {
+  id: string;
+  name: string;
+  orig_path: string;
+  /** Seconds since the epoch; null when the Trash does not say. */
+  deleted: number | null;
+  dir: boolean;
+  size: number | null;
+}
+
+export interface TrashList {
+  items: TrashItem[];
+  error: string;
+}
+
+export interface RestoreAnswer {
+  done: number;
+  errors: string[];
+  placed: string[];
+  clashes: string[];
+}
+
+const numOrNull = (v: unknown): number | null => (typeof v === 'number' && Number.isFinite(v) ? v : null);
+const records = (v: unknown): Record<string, unknown>[] =>
+  Array.isArray(v) ? v.filter((e): e is Record<string, unknown> => !!e && typeof e === 'object') : [];
+
+export function toPlacesAnswer(v: unknown): PlacesAnswer {
+  const r = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
+  return {
+    folders: records(r.folders)
+      .filter((e) => str(e.path))
+      .map((e) => ({ kind: str(e.kind), name: str(e.name) || str(e.path), path: str(e.path) })),
+    drives: records(r.drives)
+      .filter((e) => str(e.path))
+      .map((e) => ({
+        name: str(e.name) || str(e.path),
+        path: str(e.path),
+        total: numOrNull(e.total),
+        free: numOrNull(e.free),
+      })),
+  };
+}
+
+export function toTrashList(v: unknown): TrashList {
+  const r = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
+  const items = records(r.items)
+    .filter((e) => str(e.id))
+    .map((e) => ({
+      id: str(e.id),
+      name: str(e.name) || str(e.id),
+      orig_path: str(e.orig_path),
+      deleted: numOrNull(e.deleted),
+      dir: bool(e.dir),
+      size: numOrNull(e.size),
+    }));
+  return { items, error: Array.isArray(r.items) ? str(r.error) : str(r.error) || 'ごみ箱の答えを読み取れません' };
+}
+
+export function toRestoreAnswer(v: unknown): RestoreAnswer {
+  const r = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
+  return { done: num(r.done), errors: strList(r.errors), placed: strList(r.placed), clashes: strList(r.clashes) };
 }
 
 export function createApi(client: Client): Api {
@@ -315,5 +402,10 @@ export function createApi(client: Client): Api {
     opProgress: (id) => client.call('op_progress', id),
     opCancel: (id) => client.call('op_cancel', id),
     pasteClashes: async (paths, dest) => toClashes(await client.call('paste_clashes', paths, dest)),
+    // The sidebar's places and the Trash.
+    places: async () => toPlacesAnswer(await client.call('places')),
+    trashList: async () => toTrashList(await client.call('trash_list')),
+    trashRestore: async (ids, same) => toRestoreAnswer(await client.call('trash_restore', ids, same)),
+    trashEmpty: async () => message(await client.call('trash_empty')),
   };
 }

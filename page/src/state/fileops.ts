@@ -125,6 +125,8 @@ export interface PasteResult {
   errors: string[];
   /** The user stopped it; the items not reached are neither done nor errors. */
   cancelled?: boolean;
+  /** Where each placed item landed, in order, when the program says. */
+  placed?: string[];
 }
 
 export interface PasteApi {

@@ -2,7 +2,7 @@
 // puts the behaviour together and lays out the parts. The parts draw what
 // they are given; the hooks in use*.ts say what the user's actions do.
 
-import { useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 import type { Api } from '../bridge/api';
 import { samePath } from '../lib/paths';
 import { storage } from '../lib/storage';
@@ -22,16 +22,19 @@ import { Sidebar } from './Sidebar';
 import { Splitter } from './Splitter';
 import { listSummary, selectionText, StatusBar } from './StatusBar';
 import { TabStrip } from './TabStrip';
+import { TrashView } from './TrashView';
 import { Toolbar } from './Toolbar';
 import { useFileOps } from './useFileOps';
 import { useLoading } from './useLoading';
 import { useNavigation } from './useNavigation';
 import { useOpening } from './useOpening';
+import { usePlaces } from './usePlaces';
 import { useSearch } from './useSearch';
 import { SettingsBar } from './SettingsBar';
 import { useSettings } from './useSettings';
 import { useShortcuts } from './useShortcuts';
 import { useTransfers } from './useTransfers';
+import { useUndo } from './useUndo';
 import { useUpkeep } from './useUpkeep';
 import { useWindow, WindowContext, type WindowContextValue } from './windowContext';
 
@@ -59,14 +62,19 @@ function Window() {
   useUpkeep();
   const loading = useLoading();
   const nav = useNavigation(loading);
-  const drops = useTransfers(loading, nav);
+  // Ctrl+Z, the places and the Trash view.
+  const undo = useUndo(loading, nav);
+  const places = usePlaces(path);
+  const [trashShown, setTrashShown] = useState(false);
+  useEffect(() => setTrashShown(false), [path, tab?.id]);
+  const drops = useTransfers(loading, nav, undo.record);
   const settingsActions = useSettings(loading, nav, drops);
   const fav = useFavoriteActions();
   const opening = useOpening(nav);
-  const ops = useFileOps(loading, nav, drops.transfers);
+  const ops = useFileOps(loading, nav, drops.transfers, undo.record);
   const search = useSearch(nav);
   const menus = useMenus(nav, settingsActions, fav, ops, opening, search.show);
-  useShortcuts(nav, opening, ops, search);
+  useShortcuts(nav, opening, ops, search, undo, trashShown);
   useDropZone(drops.here, (t) => (drops.dropTarget.current = t));
 
   const loadingTab = (id: number) => state.listings[id]?.listing.kind === 'loading';
@@ -119,10 +127,17 @@ function Window() {
             favorites={favorites}
             recent={state.recent}
             drives={settings?.drives ?? []}
+            places={places.folders}
+            driveSpace={places.drives}
+            trashShown={trashShown}
+            onOpenTrash={() => setTrashShown(true)}
             current={path}
             collapsed={prefs.collapsed}
             onToggle={(id) => dispatch({ type: 'sectionToggled', id })}
-            onOpen={nav.openFromPane}
+            onOpen={(p, how) => {
+              if (how === 'here') setTrashShown(false);
+              nav.openFromPane(p, how);
+            }}
             onAddFavorite={() => fav.addFavorite()}
             onRenameFavorite={fav.renameFavorite}
             onRemoveFavorite={fav.removeFavorite}
@@ -149,7 +164,7 @@ function Window() {
               onReload={settingsActions.reloadSettings}
             />
           )}
-          <div class="list-under" inert={search.open}>
+          <div class="list-under" inert={search.open || trashShown}>
             <FileList
               folderKey={`${tab?.id ?? 0}:${path}`}
               listing={listing}
@@ -173,6 +188,7 @@ function Window() {
             />
           </div>
           {search.open && <SearchPanel search={search} />}
+          {trashShown && <TrashView loading={loading} askSameNames={drops.askSameNames} />}
         </div>
       </div>
       <StatusBar

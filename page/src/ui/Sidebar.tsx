@@ -1,6 +1,8 @@
 import type { JSX } from 'preact';
-import type { Place } from '../bridge/api';
+import { useRef, useState } from 'preact/hooks';
+import type { DrivePlace, Place, UserPlace } from '../bridge/api';
 import { folderName, samePath } from '../lib/paths';
+import { formatSize } from '../state/listing';
 import {
   IconChevronDown,
   IconChevronRight,
@@ -10,15 +12,24 @@ import {
   IconPencil,
   IconPlus,
   IconTrash,
+  IconTrashBin,
+  IconUserPlace,
 } from './icons';
 
 export type OpenHow = 'here' | 'tab';
-export type SectionId = 'favorites' | 'recent' | 'drives';
+export type SectionId = 'places' | 'favorites' | 'recent' | 'drives';
 
 export interface SidebarProps {
   favorites: Place[];
   recent: string[];
   drives: Place[];
+  /** The user's folders; empty until the program has answered. */
+  places: UserPlace[];
+  /** How full each drive is, by path, once the program has answered. */
+  driveSpace: DrivePlace[];
+  /** The Trash is shown in the list area. */
+  trashShown: boolean;
+  onOpenTrash: () => void;
   current: string;
   collapsed: Record<string, boolean>;
   onToggle: (id: SectionId) => void;
@@ -37,6 +48,8 @@ interface EntryProps {
   path: string;
   current: boolean;
   actions?: JSX.Element;
+  /** A second line under the label (a drive's space). */
+  detail?: JSX.Element;
   onOpen: (how: OpenHow) => void;
   onMenu: (x: number, y: number) => void;
   onKey?: (e: KeyboardEvent) => void;
@@ -45,7 +58,7 @@ interface EntryProps {
 function Entry(p: EntryProps) {
   return (
     <div
-      class={`nav-item${p.current ? ' current' : ''}`}
+      class={`nav-item${p.current ? ' current' : ''}${p.detail ? ' with-detail' : ''}`}
       role="treeitem"
       aria-selected={p.current}
       tabIndex={-1}
@@ -74,7 +87,14 @@ function Entry(p: EntryProps) {
       }}
     >
       <span class="nav-icon">{p.icon}</span>
-      <span class="nav-label">{p.label}</span>
+      {p.detail ? (
+        <span class="nav-text">
+          <span class="nav-label">{p.label}</span>
+          {p.detail}
+        </span>
+      ) : (
+        <span class="nav-label">{p.label}</span>
+      )}
       {p.actions && <span class="nav-actions">{p.actions}</span>}
     </div>
   );
@@ -103,10 +123,17 @@ function Section(props: {
   collapsed: boolean;
   onToggle: (id: SectionId) => void;
   tools?: JSX.Element;
+  onPointerIn?: () => void;
+  onPointerOut?: () => void;
   children: JSX.Element | JSX.Element[];
 }) {
   return (
-    <section class="nav-section" aria-label={props.title}>
+    <section
+      class="nav-section"
+      aria-label={props.title}
+      onMouseEnter={props.onPointerIn}
+      onMouseLeave={props.onPointerOut}
+    >
       <div class="nav-header">
         <button
           class="nav-toggle"
@@ -144,10 +171,63 @@ function onPaneKey(e: KeyboardEvent) {
   e.preventDefault();
 }
 
+/** Used and free space as Explorer shows it under a drive: a bar, red when nearly full. */
+function DriveBar({ space }: { space: DrivePlace | undefined }) {
+  if (!space || space.total === null || space.free === null || space.total <= 0) return <></>;
+  const used = Math.min(1, Math.max(0, (space.total - space.free) / space.total));
+  const text = `空き ${formatSize(space.free)} / ${formatSize(space.total)}`;
+  return (
+    <span class="drive-space" title={`${text}（${Math.round(used * 100)}% 使用）`}>
+      <span class={`drive-bar${used >= 0.9 ? ' full' : ''}`} role="meter" aria-valuenow={Math.round(used * 100)}>
+        <span style={{ width: `${used * 100}%` }} />
+      </span>
+      <span class="drive-free">{text}</span>
+    </span>
+  );
+}
+
+/**
+ * The recent list as shown: while the pointer is over it, entries keep their
+ * places (one removed goes at once, new ones wait) so that a click never
+ * lands on an entry that moved under the pointer; the new order comes when
+ * the pointer leaves.
+ */
+function useSteadyList(live: string[]) {
+  const [hover, setHover] = useState(false);
+  const shown = useRef(live);
+  shown.current = hover ? shown.current.filter((x) => live.includes(x)) : live;
+  return { list: shown.current, enter: () => setHover(true), leave: () => setHover(false) };
+}
+
 export function Sidebar(p: SidebarProps) {
-  const isCurrent = (path: string) => !!p.current && samePath(path, p.current);
+  const isCurrent = (path: string) => !!p.current && !p.trashShown && samePath(path, p.current);
+  const recent = useSteadyList(p.recent);
   return (
     <nav class="sidebar" aria-label="ナビゲーション ウィンドウ" role="tree" onKeyDown={onPaneKey}>
+      <Section id="places" title="PC" collapsed={!!p.collapsed.places} onToggle={p.onToggle}>
+        {[
+          ...p.places.map((f) => (
+            <Entry
+              key={f.path}
+              icon={<IconUserPlace kind={f.kind} />}
+              label={f.name}
+              path={f.path}
+              current={isCurrent(f.path)}
+              onOpen={(how) => p.onOpen(f.path, how)}
+              onMenu={() => {}}
+            />
+          )),
+          <Entry
+            key="trash"
+            icon={<IconTrashBin />}
+            label="ごみ箱"
+            path="ごみ箱"
+            current={p.trashShown}
+            onOpen={() => p.onOpenTrash()}
+            onMenu={() => {}}
+          />,
+        ]}
+      </Section>
       <Section
         id="favorites"
         title="お気に入り"
@@ -194,6 +274,8 @@ export function Sidebar(p: SidebarProps) {
         title="最近使ったフォルダ"
         collapsed={!!p.collapsed.recent}
         onToggle={p.onToggle}
+        onPointerIn={recent.enter}
+        onPointerOut={recent.leave}
         tools={
           p.recent.length > 0 ? (
             <MiniButton title="履歴を消去" onClick={p.onClearRecent}>
@@ -202,10 +284,10 @@ export function Sidebar(p: SidebarProps) {
           ) : undefined
         }
       >
-        {p.recent.length === 0 ? (
+        {recent.list.length === 0 ? (
           <div class="nav-empty">最近使ったフォルダはありません。</div>
         ) : (
-          p.recent.map((path, i) => (
+          recent.list.map((path) => (
             <Entry
               key={path}
               icon={<IconFolder />}
@@ -213,7 +295,7 @@ export function Sidebar(p: SidebarProps) {
               path={path}
               current={isCurrent(path)}
               onOpen={(how) => p.onOpen(path, how)}
-              onMenu={(x, y) => p.onItemMenu('recent', i, x, y)}
+              onMenu={(x, y) => p.onItemMenu('recent', p.recent.indexOf(path), x, y)}
               onKey={(e) => {
                 if (e.key === 'Delete') p.onRemoveRecent(path);
               }}
@@ -239,6 +321,7 @@ export function Sidebar(p: SidebarProps) {
               current={isCurrent(d.path)}
               onOpen={(how) => p.onOpen(d.path, how)}
               onMenu={(x, y) => p.onItemMenu('drives', i, x, y)}
+              detail={<DriveBar space={p.driveSpace.find((s) => samePath(s.path, d.path))} />}
             />
           ))
         )}

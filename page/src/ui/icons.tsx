@@ -322,3 +322,57 @@ export const IconList = (p: P) => (
     <path d="M2.5 4h.1M2.5 8h.1M2.5 12h.1" />
   </Stroke>
 );
+
+// ---- The sidebar's places and the Trash ----
+
+/** The user's own folders: home, desktop, documents, downloads, pictures. */
+export function IconUserPlace({ kind, size = 16, class: cls }: P & { kind: string }) {
+  const c = cls ? `ico ${cls}` : 'ico';
+  const folder = (mark: JSX.Element) => (
+    <svg class={c} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
+      <path
+        d="M1.5 3.5c0-.55.45-1 1-1h3.6l1.5 1.5h5.9c.55 0 1 .45 1 1V12.5c0 .55-.45 1-1 1h-11c-.55 0-1-.45-1-1z"
+        fill="#5B8DD6"
+      />
+      <path d="M1.5 5.8c0-.55.45-1 1-1h11c.55 0 1 .45 1 1v6.7c0 .55-.45 1-1 1h-11c-.55 0-1-.45-1-1z" fill="#7FA9E8" />
+      {mark}
+    </svg>
+  );
+  switch (kind) {
+    case 'home':
+      return (
+        <svg class={c} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
+          <path d="M2 7.5 8 2.5l6 5" fill="none" stroke="#4A6FA5" stroke-width="1.3" stroke-linejoin="round" />
+          <path d="M3.5 7v6.5h3.5v-4h2v4h3.5V7L8 3.3z" fill="#7FA9E8" stroke="#4A6FA5" stroke-width="0.9" />
+        </svg>
+      );
+    case 'desktop':
+      return (
+        <svg class={c} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
+          <rect x="1.5" y="2.5" width="13" height="8.5" rx="1" fill="#3A86D4" stroke="#2B5F99" stroke-width="0.9" />
+          <path d="M6 14h4M8 11v3" stroke="#5F6368" stroke-width="1.2" />
+        </svg>
+      );
+    case 'documents':
+      return folder(<path d="M5.5 7.5h5M5.5 9.5h5M5.5 11.5h3" stroke="#fff" stroke-width="1" />);
+    case 'downloads':
+      return folder(<path d="M8 6.3v5M5.8 9.2 8 11.4l2.2-2.2" fill="none" stroke="#fff" stroke-width="1.2" />);
+    case 'pictures':
+      return folder(<path d="M4.5 12 7 9l1.6 1.8L10 9.5l1.8 2.5z" fill="#fff" />);
+    default:
+      return <IconFolder size={size} class={cls} />;
+  }
+}
+
+export const IconTrashBin = ({ size = 16, class: cls }: P) => (
+  <svg class={cls ? `ico ${cls}` : 'ico'} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
+    <path d="M3.2 4.5h9.6l-.8 9a1 1 0 0 1-1 .9H5a1 1 0 0 1-1-.9z" fill="#DCE3EA" stroke="#6B7785" stroke-width="0.9" />
+    <path
+      d="M2.2 4.5h11.6M6 4.5V3a.8.8 0 0 1 .8-.8h2.4A.8.8 0 0 1 10 3v1.5"
+      fill="none"
+      stroke="#6B7785"
+      stroke-width="0.9"
+    />
+    <path d="M6.3 6.8v5.2M9.7 6.8v5.2" stroke="#8A96A3" stroke-width="0.9" />
+  </svg>
+);

@@ -17,6 +17,7 @@ import {
   type Tracked,
 } from '../state/fileops';
 import { dropMessage, pasteSource, type DropPlan } from '../state/transfer';
+import { pasteEntry, type UndoEntry } from '../state/undo';
 
 export interface TransferDeps {
   api: Api;
@@ -34,6 +35,8 @@ export interface TransferDeps {
   say: (text: string, tone?: 'info' | 'ok' | 'error') => void;
   failed: (title: string, message: string) => void;
   log: (msg: string) => void;
+  /** Keeps what Ctrl+Z can take back (nothing when the paste left nothing to take back). */
+  recordUndo?: (e: UndoEntry | null) => void;
 }
 
 export function createTransfers(get: () => TransferDeps) {
@@ -69,6 +72,7 @@ export function createTransfers(get: () => TransferDeps) {
     );
     if (out.kind === 'cancelled') return false;
     await d.reload([dest, ...out.sources]);
+    d.recordUndo?.(pasteEntry(clip.mode, clip.paths, out.result, dest));
     const r = out.result;
     const m =
       r.cancelled && r.errors.length === 0

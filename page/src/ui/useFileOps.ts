@@ -27,6 +27,7 @@ import { formatSize } from '../state/listing';
 import { opTracker } from '../state/progress';
 import { changesExtension, EXTENSION_QUESTION } from '../state/rename';
 import { shownFolder } from '../state/store';
+import type { UndoEntry } from '../state/undo';
 import type { DialogRequest } from './Dialog';
 import type { ListCommand } from './Toolbar';
 import type { Transfers } from './transfers';
@@ -38,6 +39,7 @@ export function useFileOps(
   loading: Pick<Loading, 'reloadFolder'>,
   nav: Pick<Navigation, 'revealIn'>,
   transfers: Transfers,
+  recordUndo: (e: UndoEntry | null) => void = () => {},
 ) {
   const { api, state, dispatch, get, refs, say, failed } = useWindow();
   const { path, listing } = shownFolder(state);
@@ -105,6 +107,7 @@ export function useFileOps(
       failed('名前を変更できませんでした', answer);
       return;
     }
+    recordUndo({ kind: 'rename', folder: r.folder, from: r.name, to: name });
     await reloadFolder(r.folder);
     reveal(r.folder, [name]);
   };
@@ -167,12 +170,18 @@ export function useFileOps(
       message: deleteQuestion(names.map(shown)),
       okLabel: 'ごみ箱に移動',
       danger: true,
-      onOk: () =>
-        void finishDelete(folder, names, () =>
-          runDelete(trackedDelete, pathsOf(folder, names), () =>
+      onOk: () => {
+        // The Trash records whole seconds; Ctrl+Z finds the items by their place and this time.
+        const after = Date.now() / 1000;
+        void finishDelete(folder, names, async () => {
+          const outcome = await runDelete(trackedDelete, pathsOf(folder, names), () =>
             askForGood('ごみ箱に移動できません', noTrashQuestion(names.map(shown)), names.map(shown)),
-          ),
-        ),
+          );
+          if (outcome.kind === 'done' && !outcome.permanently)
+            recordUndo({ kind: 'delete', paths: pathsOf(folder, names), after, before: Date.now() / 1000 });
+          return outcome;
+        });
+      },
     });
   };
 

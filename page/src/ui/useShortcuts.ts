@@ -14,6 +14,7 @@ import type { FileOps } from './useFileOps';
 import type { Navigation } from './useNavigation';
 import type { Opening } from './useOpening';
 import type { Search } from './useSearch';
+import type { Undo } from './useUndo';
 import { useWindow } from './windowContext';
 
 export function useShortcuts(
@@ -21,6 +22,9 @@ export function useShortcuts(
   opening: Pick<Opening, 'launchActions'>,
   ops: FileOps,
   search: Pick<Search, 'open' | 'show' | 'close'>,
+  undo?: Pick<Undo, 'undoLast'>,
+  /** Something else (the Trash view) lies over the list: its keys must not act on the rows. */
+  listCovered = false,
 ) {
   const { state, dispatch, refs } = useWindow();
   const { address, sidebar: sidebarRef, toolbar: toolbarRef, list: listRef } = refs;
@@ -54,7 +58,8 @@ export function useShortcuts(
     const ctrl = e.ctrlKey || e.metaKey;
     const inText = isTextField(e.target);
     // Under the search panel the rows are out of reach: their keys must not act on them.
-    const inList = !search.open && (!!listRef.current?.contains(e.target as Node) || e.target === document.body);
+    const inList =
+      !search.open && !listCovered && (!!listRef.current?.contains(e.target as Node) || e.target === document.body);
     let handled = true;
     if (ctrl && e.shiftKey && !e.altKey && e.code === 'KeyF') search.show();
     else if (search.open && e.key === 'Escape') search.close();
@@ -67,6 +72,9 @@ export function useShortcuts(
     else if (inList && !ctrl && !e.altKey && e.shiftKey && e.key === 'Delete') ops.deletePermanentlySelected();
     else if (inList && !ctrl && !e.altKey && e.key === 'Delete') ops.deleteSelected();
     else if (inList && !ctrl && !e.altKey && e.key === 'F2') ops.startRename();
+    // Ctrl+Z takes back the last rename, move, copy or delete.
+    else if (undo && !inText && !search.open && ctrl && !e.altKey && !e.shiftKey && e.code === 'KeyZ')
+      void undo.undoLast();
     else if (ctrl && !e.altKey && e.key === 'Tab') setTabs((t) => cycleTab(t, e.shiftKey ? -1 : 1));
     else if (ctrl && !e.altKey && (e.key === 'PageDown' || e.key === 'PageUp'))
       setTabs((t) => cycleTab(t, e.key === 'PageDown' ? 1 : -1));

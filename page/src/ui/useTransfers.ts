@@ -12,12 +12,17 @@ import { clashRows, type SameName } from '../state/fileops';
 import { opTracker } from '../state/progress';
 import { shownFolder } from '../state/store';
 import type { DropTarget } from '../state/transfer';
+import type { UndoEntry } from '../state/undo';
 import { createTransfers, type TransferDeps } from './transfers';
 import type { Loading } from './useLoading';
 import type { Navigation } from './useNavigation';
 import { useWindow } from './windowContext';
 
-export function useTransfers(loading: Pick<Loading, 'reloadFolder'>, nav: Pick<Navigation, 'revealIn'>) {
+export function useTransfers(
+  loading: Pick<Loading, 'reloadFolder'>,
+  nav: Pick<Navigation, 'revealIn'>,
+  recordUndo?: (e: UndoEntry | null) => void,
+) {
   const { api, dispatch, get, say, failed } = useWindow();
   const dialogWaiters = useRef<(() => void)[]>([]);
   // The folder row files were last dropped on, for the program's qxDropIn that follows.
@@ -72,6 +77,7 @@ export function useTransfers(loading: Pick<Loading, 'reloadFolder'>, nav: Pick<N
     say,
     failed,
     log: (msg) => void api.jslog(msg).catch(() => {}),
+    recordUndo,
   };
   const [transfers] = useState(() => createTransfers(() => deps.current!));
 
@@ -82,6 +88,8 @@ export function useTransfers(loading: Pick<Loading, 'reloadFolder'>, nav: Pick<N
 
   return {
     transfers,
+    /** The question when names are taken, for other ways of placing items (the Trash's restore). */
+    askSameNames,
     /** Where the next drop from the program lands: the row under the pointer, noted by the drop zone. */
     dropTarget,
     /** The folder on screen, read when a drop arrives. */
