@@ -77,10 +77,11 @@ int main(int argc, char** argv) {
   zelmo::PendingReads pending;
 
   size_t entries = 0, items = 0;
-  const double read_ms =
-      best_ms([&] { entries = zelmo::read_dir_entries(dir.string()).entries.size(); });
+  const double read_ms = best_ms([&] {
+    entries = zelmo::read_dir_entries(dir.string(), zelmo::Links::follow).entries.size();
+  });
   const double records_ms = best_ms([&] {
-    auto r = zelmo::read_dir_entries(dir.string());
+    auto r = zelmo::read_dir_entries(dir.string(), zelmo::Links::follow);
     zelmo::json records = zelmo::json::array();
     for (const auto& e : zelmo::shown_entries(r.entries, zelmo::NATIVE_PATH_STYLE, false))
       records.push_back(zelmo::item_record(e));
