@@ -217,7 +217,7 @@ export async function startStub(opts = {}) {
       if (typeof name !== 'string' || typeof path !== 'string') throw new Error('引数が正しくありません');
       if (/[|\t]/.test(name)) return favAnswer(`名前に使えない文字が含まれています：「${name}」\n「|」とタブは使えません。`);
       const dup = settings.favorites.find((f) => f.path === path);
-      if (dup) return favAnswer(`このフォルダーは既にお気に入りに登録されています。\n（名前：${dup.name}）`);
+      if (dup) return favAnswer(`このフォルダは既にお気に入りに登録されています。\n（名前：${dup.name}）`);
       settings.favorites.push({ name, path });
       return favAnswer();
     },
@@ -301,7 +301,7 @@ export async function startStub(opts = {}) {
     make_folder: async (folder, name) => {
       await sleep(80);
       const rows = dirOf(folder);
-      if (!rows) return `フォルダー「${folder}」が見つかりません。`;
+      if (!rows) return `フォルダ「${folder}」が見つかりません。`;
       if (!name || /\//.test(name)) return `「${name}」という名前は使えません。`;
       if (rows.some((r) => r.name === name)) return `「${name}」という名前の項目は既にあります。`;
       rows.push(entry(name, true, 0, Date.now() / 1000));
@@ -443,7 +443,7 @@ export async function startStub(opts = {}) {
           continue;
         }
         if (src.dir && (dest === p || dest.startsWith(`${p}/`))) {
-          errors.push(`${name}: フォルダーをそれ自身の中に貼り付けることはできません`);
+          errors.push(`${name}: フォルダをそれ自身の中に貼り付けることはできません`);
           continue;
         }
         if (mode === 'move' && parentOf(p) === dest) {

@@ -44,7 +44,7 @@ std::string default_editor() {
 
 std::string start_editor(const std::string& editor, const std::vector<std::string>& paths) {
   if (editor.empty())
-    return editor_failed_message("テキストエディター",
+    return editor_failed_message("テキストエディタ",
                                  "テキストファイルを開く既定のアプリがありません");
   if (ends_with(editor, ".desktop")) {
     std::string name = editor;

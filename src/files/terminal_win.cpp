@@ -6,7 +6,7 @@ namespace zelmo {
 
 std::string reveal_terminal(const std::string& folder) {
   const auto line = terminal_command_line(folder);
-  if (!line) return "フォルダー名に \" が含まれています";
+  if (!line) return "フォルダ名に \" が含まれています";
   return start_command_line(*line, "");
 }
 

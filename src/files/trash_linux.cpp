@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/error_text.h"
 #include "common/file_io.h"
 #include "files/delete_permanently.h"
 #include "files/file_ops.h"
@@ -183,7 +184,8 @@ std::vector<TrashItem> list_trash() {
   for (const TrashDir& t : trash_dirs()) {
     std::error_code ec;
     fs::directory_iterator it(t.dir / "files", ec);
-    if (ec) throw std::runtime_error("ごみ箱を読み取れませんでした（" + ec.message() + "）");
+    if (ec)
+      throw std::runtime_error("ごみ箱を読み取れませんでした（" + system_error_text(ec) + "）");
     for (const fs::directory_entry& e : it) {
       const std::string name = e.path().filename().string();
       // An item without its record cannot be put back: the Trash itself hides it too.
@@ -240,7 +242,8 @@ RestoreReport restore_from_trash(const std::vector<std::string>& ids, const std:
     // An original folder that is gone is made again, as the desktop's Trash does.
     fs::create_directories(j.orig.parent_path(), ec);
     if (ec) {
-      out.errors.push_back(shown + ": 元のフォルダーを作れませんでした（" + ec.message() + "）");
+      out.errors.push_back(shown + ": 元のフォルダを作れませんでした（" + system_error_text(ec) +
+                           "）");
       continue;
     }
     fs::path target = j.orig;
@@ -282,7 +285,7 @@ std::string empty_trash() {
       stayed.push_back(e.path().filename().string());
     }
     if (ec) {
-      if (first_reason.empty()) first_reason = ec.message();
+      if (first_reason.empty()) first_reason = system_error_text(ec);
       stayed.push_back(path_to_utf8(t.dir));
       continue;
     }

@@ -45,7 +45,7 @@ test('browse, rename, new folder, paste with a clash, delete', async () => {
   assert.ok(existsSync(path.join(a, '議事メモ.txt')));
   assert.ok(!existsSync(path.join(a, 'メモ.txt')));
 
-  // A new folder starts as 新しいフォルダー in rename mode.
+  // A new folder starts as 新しいフォルダ in rename mode.
   await page.keyboard.press('Control+Shift+N');
   const input2 = page.locator('input.rename-input');
   await input2.waitFor();

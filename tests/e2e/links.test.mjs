@@ -38,7 +38,7 @@ test('a linked folder opens inside and a dangling link is greyed and explained',
   await linked.waitFor();
   // Listed as a folder, with the arrow; plain entries have none.
   assert.equal(await linked.getAttribute('data-dir'), '1');
-  assert.match((await linked.locator('.col-type').textContent()) ?? '', /フォルダー/);
+  assert.match((await linked.locator('.col-type').textContent()) ?? '', /フォルダ/);
   assert.equal(await linked.locator('.link-mark').count(), 1);
   assert.equal(await named(page, 'メモへのリンク.txt').locator('.link-mark').count(), 1);
   assert.equal(

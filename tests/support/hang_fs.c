@@ -33,8 +33,8 @@ static int is_drip(const char* path, int file) {
 static int hang_getattr(const char* path, struct stat* st, struct fuse_file_info* fi) {
   (void)fi;
   memset(st, 0, sizeof *st);
-  if (!strcmp(path, "/") || !strcmp(path, "/slow") || !strcmp(path, "/ok") || !strcmp(path, "/big") ||
-      is_drip(path, 0)) {
+  if (!strcmp(path, "/") || !strcmp(path, "/slow") || !strcmp(path, "/ok") ||
+      !strcmp(path, "/big") || is_drip(path, 0)) {
     st->st_mode = S_IFDIR | 0755;
     st->st_nlink = 2;
     return 0;

@@ -98,7 +98,7 @@ describe('zelmo_app.exe --serve', () => {
     mkdirSync(deepTop);
     let folder = deepTop;
     for (let level = 1; winPath(folder).length <= 300; ++level) {
-      const name = `第${level}階層の長めのフォルダー名`;
+      const name = `第${level}階層の長めのフォルダ名`;
       assert.equal(await api.call('make_folder', winPath(folder), name), '', winPath(folder));
       folder = path.join(folder, name);
     }

@@ -177,6 +177,13 @@ export interface Api {
   opProgress(id: string): Promise<unknown>;
   opCancel(id: string): Promise<unknown>;
   pasteClashes(paths: string[], dest: string): Promise<Clash[]>;
+  // ---- The sidebar's places and the Trash ----
+  places(): Promise<PlacesAnswer>;
+  trashList(): Promise<TrashList>;
+  /** same '' restores nothing when a name is taken and answers the clashes. */
+  trashRestore(ids: string[], same: '' | 'rename' | 'overwrite'): Promise<RestoreAnswer>;
+  /** "" when emptied, else the message. */
+  trashEmpty(): Promise<string>;
 }
 
 /** One side of a name clash; null when it cannot be read. */

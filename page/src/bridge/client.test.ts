@@ -32,12 +32,12 @@ describe('desktop transport (WebKit message handler)', () => {
     expect(new Set(ids).size).toBe(3);
 
     client._settle({ id: ids[2], ok: true, value: { start: '/home' } });
-    client._settle({ id: ids[1], ok: false, error: { kind: 'failed', text: 'フォルダーが見つかりません' } });
+    client._settle({ id: ids[1], ok: false, error: { kind: 'failed', text: 'フォルダが見つかりません' } });
     client._settle({ id: ids[0], ok: true, value: ['/a'] });
 
     await expect(a).resolves.toEqual(['/a']);
     await expect(c).resolves.toEqual({ start: '/home' });
-    await expect(b).rejects.toThrow('フォルダーが見つかりません');
+    await expect(b).rejects.toThrow('フォルダが見つかりません');
   });
 
   it('ignores answers for unknown or already settled ids', async () => {
@@ -220,7 +220,7 @@ describe('both transports', () => {
   const outcomes: [BridgeErrorKind, number, string][] = [
     ['unknown_method', 404, 'そのような操作はありません: list_dir'],
     ['bad_arguments', 400, '2 番目の引数は真偽値でなければなりません'],
-    ['failed', 500, 'フォルダーが見つかりません'],
+    ['failed', 500, 'フォルダが見つかりません'],
   ];
 
   it.each(outcomes)('give the same BridgeError kind %s', async (kind, status, text) => {

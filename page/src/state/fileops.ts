@@ -7,9 +7,9 @@ import { NO_TRASH_ANSWER, type Clash, type ClashSide } from '../bridge/api';
 import { formatDate, formatSize } from './listing';
 import { folderName, isWindowsPath, joinPath, parentPath, samePath } from '../lib/paths';
 
-export const NEW_FOLDER = '新しいフォルダー';
+export const NEW_FOLDER = '新しいフォルダ';
 
-/** "新しいフォルダー", or with the first free number as Explorer counts: "(2)", "(3)", … */
+/** "新しいフォルダ", or with the first free number as Explorer counts: "(2)", "(3)", … */
 export function newFolderName(existing: Iterable<string>, windows: boolean, base = NEW_FOLDER): string {
   const fold = (s: string) => (windows ? s.toLowerCase() : s);
   const taken = new Set<string>();

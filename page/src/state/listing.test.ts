@@ -252,7 +252,7 @@ describe('formatting', () => {
     [item('.bashrc', false), 'ファイル'],
     [item('data.XYZ', false), 'XYZ ファイル'],
     [item('archive.tar.gz', false), 'GZ ファイル'],
-    [item('資料.pdf', true), 'ファイル フォルダー'],
+    [item('資料.pdf', true), 'ファイル フォルダ'],
   ])('names the kind of %o', (it_, name) => {
     expect(typeName(it_)).toBe(name);
   });

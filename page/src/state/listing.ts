@@ -39,14 +39,14 @@ function toItem(v: unknown): DirItem | null {
 
 export function listingFromAnswer(path: string, answer: unknown): Listing {
   if (!answer || typeof answer !== 'object') {
-    return { kind: 'error', path, message: 'フォルダーの内容を読み取れませんでした。' };
+    return { kind: 'error', path, message: 'フォルダの内容を読み取れませんでした。' };
   }
   const r = answer as Record<string, unknown>;
   const text = (v: unknown) => (typeof v === 'string' && v !== '' ? v : '');
   const at = text(r.path) || path;
   if (r.timeout === true || r.still === true) {
     const still = r.still === true;
-    const fallback = still ? '前回の読み込みがまだ返ってきていません。' : 'フォルダーが時間内に応答しませんでした。';
+    const fallback = still ? '前回の読み込みがまだ返ってきていません。' : 'フォルダが時間内に応答しませんでした。';
     return {
       kind: 'no-answer',
       path: at,
@@ -58,7 +58,7 @@ export function listingFromAnswer(path: string, answer: unknown): Listing {
     return {
       kind: 'error',
       path: at,
-      message: text(r.error) || text(r.msg) || 'フォルダーの内容を読み取れませんでした。',
+      message: text(r.error) || text(r.msg) || 'フォルダの内容を読み取れませんでした。',
     };
   }
   const items = (r.items as unknown[]).map(toItem).filter((x): x is DirItem => x !== null);
@@ -226,7 +226,7 @@ const TYPE_NAMES: Record<string, string> = {
   gif: 'GIF ファイル',
   bmp: 'ビットマップ イメージ',
   svg: 'SVG ファイル',
-  zip: '圧縮 (zip 形式) フォルダー',
+  zip: '圧縮 (zip 形式) フォルダ',
   lnk: 'ショートカット',
   url: 'インターネット ショートカット',
   exe: 'アプリケーション',
@@ -242,7 +242,7 @@ const TYPE_NAMES: Record<string, string> = {
 };
 
 export function typeName(item: Pick<DirItem, 'name' | 'dir'>): string {
-  if (item.dir) return 'ファイル フォルダー';
+  if (item.dir) return 'ファイル フォルダ';
   const ext = extensionOf(item.name);
   if (!ext) return 'ファイル';
   return TYPE_NAMES[ext] ?? `${ext.toUpperCase()} ファイル`;

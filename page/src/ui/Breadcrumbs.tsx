@@ -86,8 +86,8 @@ export function Breadcrumbs(props: {
         key="more"
         class="crumb crumb-more"
         tabIndex={-1}
-        title="上位のフォルダー"
-        aria-label="上位のフォルダー"
+        title="上位のフォルダ"
+        aria-label="上位のフォルダ"
         aria-haspopup="menu"
         onMouseDown={(e) => e.preventDefault()}
         onClick={(e) => openFolded(e.currentTarget as HTMLElement)}

@@ -10,8 +10,8 @@ export function EmptyState(props: { listing: Listing | null; onRetry: () => void
   if (!l) {
     return (
       <div class="empty">
-        <div class="empty-title">フォルダーが開かれていません</div>
-        <div class="empty-text">左のお気に入りやドライブ、またはアドレス バーからフォルダーを開いてください。</div>
+        <div class="empty-title">フォルダが開かれていません</div>
+        <div class="empty-text">左のお気に入りやドライブ、またはアドレス バーからフォルダを開いてください。</div>
       </div>
     );
   }
@@ -27,7 +27,7 @@ export function EmptyState(props: { listing: Listing | null; onRetry: () => void
       return (
         <div class="empty">
           <IconFolder size={48} class="empty-art" />
-          <div class="empty-title">フォルダーの内容はここに表示されます</div>
+          <div class="empty-title">フォルダの内容はここに表示されます</div>
           <div class="empty-text">
             一覧の表示はこの版ではまだ準備中です。
             <br />
@@ -42,10 +42,10 @@ export function EmptyState(props: { listing: Listing | null; onRetry: () => void
           <IconFolder size={48} class="empty-art dim" />
           <div class="empty-title">
             {l.kind === 'error'
-              ? 'フォルダーを開けませんでした'
+              ? 'フォルダを開けませんでした'
               : l.still
-                ? 'フォルダーの読み込みを待っています'
-                : 'フォルダーが応答しません'}
+                ? 'フォルダの読み込みを待っています'
+                : 'フォルダが応答しません'}
           </div>
           <div class="empty-text pre">{l.message}</div>
           {l.kind === 'no-answer' && l.still && (
@@ -60,7 +60,7 @@ export function EmptyState(props: { listing: Listing | null; onRetry: () => void
     default:
       return (
         <div class="empty">
-          <div class="empty-text">このフォルダーは空です。</div>
+          <div class="empty-text">このフォルダは空です。</div>
         </div>
       );
   }

@@ -179,7 +179,7 @@ export function FileList(p: FileListProps) {
         }}
         tabIndex={0}
         role="listbox"
-        aria-label="フォルダーの内容"
+        aria-label="フォルダの内容"
         aria-multiselectable="true"
         aria-activedescendant={
           showRows && sel.focus >= win.start && sel.focus < win.end ? `row-${sel.focus}` : undefined

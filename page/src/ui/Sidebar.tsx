@@ -234,7 +234,7 @@ export function Sidebar(p: SidebarProps) {
         collapsed={!!p.collapsed.favorites}
         onToggle={p.onToggle}
         tools={
-          <MiniButton title="現在のフォルダーをお気に入りに追加" onClick={p.onAddFavorite}>
+          <MiniButton title="現在のフォルダをお気に入りに追加" onClick={p.onAddFavorite}>
             <IconPlus size={12} />
           </MiniButton>
         }

@@ -208,8 +208,8 @@ export function Toolbar(p: ToolbarProps) {
       <div class="command-buttons" role="group" aria-label="ファイル操作">
         <ToolButton
           icon={<IconNewFolder />}
-          label="新しいフォルダー"
-          tip="新しいフォルダー (Ctrl+Shift+N)"
+          label="新しいフォルダ"
+          tip="新しいフォルダ (Ctrl+Shift+N)"
           showLabel={p.showLabels}
           disabled={!p.commands.canCreate}
           onClick={() => p.onCommand('newFolder')}
@@ -282,7 +282,7 @@ export function Toolbar(p: ToolbarProps) {
       <ToolButton
         icon={<IconStar filled={p.isFavorite} />}
         label={p.isFavorite ? 'お気に入りに登録済み' : 'お気に入りに追加'}
-        tip={p.isFavorite ? 'このフォルダーはお気に入りに登録されています' : 'このフォルダーをお気に入りに追加'}
+        tip={p.isFavorite ? 'このフォルダはお気に入りに登録されています' : 'このフォルダをお気に入りに追加'}
         showLabel={p.showLabels}
         keepLabel
         pressed={p.isFavorite}

@@ -34,7 +34,7 @@ export function useFavoriteActions() {
       kind: 'prompt',
       title: 'お気に入りに追加',
       message:
-        existing >= 0 ? `${target}\n（このフォルダーは「${favorites[existing].name}」として登録済みです）` : target,
+        existing >= 0 ? `${target}\n（このフォルダは「${favorites[existing].name}」として登録済みです）` : target,
       label: '表示する名前',
       value: folderName(target),
       okLabel: '追加',
@@ -73,7 +73,7 @@ export function useFavoriteActions() {
     setDialog({
       kind: 'confirm',
       title: 'お気に入りから削除',
-      message: `「${f.name}」をお気に入りから削除しますか？\n${f.path}\n\nフォルダー自体は削除されません。`,
+      message: `「${f.name}」をお気に入りから削除しますか？\n${f.path}\n\nフォルダ自体は削除されません。`,
       okLabel: '削除',
       danger: true,
       onOk: () => {

@@ -147,7 +147,7 @@ export function useMenus(
       const launch = folderItems(entriesFor([]), launchActions([]), true);
       openMenu(x, y, [
         {
-          label: '新しいフォルダー',
+          label: '新しいフォルダ',
           icon: <IconNewFolder />,
           shortcut: 'Ctrl+Shift+N',
           disabled: !okHere,
@@ -167,8 +167,8 @@ export function useMenus(
           action: () => void ops.computeSize(),
         },
         { separator: true },
-        { label: 'このフォルダーをお気に入りに追加…', icon: <IconStar />, action: () => fav.addFavorite(path) },
-        { label: 'このフォルダーのパスをコピー', icon: <IconCopy />, action: () => copyPaths([path]) },
+        { label: 'このフォルダをお気に入りに追加…', icon: <IconStar />, action: () => fav.addFavorite(path) },
+        { label: 'このフォルダのパスをコピー', icon: <IconCopy />, action: () => copyPaths([path]) },
       ]);
       return;
     }

@@ -67,7 +67,7 @@ export function useFileOps(
       answer = errorText(e);
     }
     if (answer !== '') {
-      failed('フォルダーを作成できませんでした', answer);
+      failed('フォルダを作成できませんでした', answer);
       return;
     }
     await reloadFolder(folder);
@@ -231,7 +231,7 @@ export function useFileOps(
       ].filter(Boolean);
       say(
         `「${label}」のサイズ：${formatSize(r.size)}（${r.size.toLocaleString('ja-JP')} バイト）` +
-          `  ファイル ${r.files.toLocaleString('ja-JP')} 個、フォルダー ${r.dirs.toLocaleString('ja-JP')} 個` +
+          `  ファイル ${r.files.toLocaleString('ja-JP')} 個、フォルダ ${r.dirs.toLocaleString('ja-JP')} 個` +
           (extra.length ? `、${extra.join('、')}` : '') +
           (r.partial ? '（途中まで）' : ''),
         'ok',

@@ -95,7 +95,7 @@ export function useNavigation(loading: Loading) {
   const openTyped = async (text: string, openFile: (path: string) => void): Promise<boolean> => {
     const target = resolveTyped(text, path, get().settings?.home ?? '');
     if (!target) {
-      say('開くフォルダーのパスを入力してください', 'error');
+      say('開くフォルダのパスを入力してください', 'error');
       return false;
     }
     // When the program cannot say, the folder's own reading reports what is wrong.

@@ -29,13 +29,15 @@ export function useTransfers(
   const dropTarget = useRef<DropTarget | null>(null);
 
   /** verb names what is being done: 貼り付け, コピー or 移動. Both sides' size and date are shown when they can be read. */
-  const askSameNames = async (clashes: string[], verb: string, paths: string[], dest: string) => {
+  const askSameNames = async (clashes: string[], verb: string, paths: string[] = [], dest = '') => {
     let details: Clash[] = [];
-    try {
-      details = await api.pasteClashes(paths, dest);
-    } catch (e) {
-      void api.jslog(`paste_clashes: ${String(e)}`).catch(() => {});
-    }
+    // The Trash's restore names only the clashes; sizes and dates need both sides.
+    if (paths.length > 0)
+      try {
+        details = await api.pasteClashes(paths, dest);
+      } catch (e) {
+        void api.jslog(`paste_clashes: ${String(e)}`).catch(() => {});
+      }
     const rows = clashRows(clashes, details).map((r) => ({ ...r, name: shownName(r.name).text }));
     return new Promise<SameName | null>((resolve) =>
       dispatch({
