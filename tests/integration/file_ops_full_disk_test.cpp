@@ -136,8 +136,7 @@ TEST_F(FullDisk, AFailedPasteSaysWhyAndLosesNothing) {
 
     const json got = pasted(ctx, {u8(src / name)}, u8(disk.path()), c.mode, c.same);
 
-    EXPECT_EQ(got,
-              (json{{"done", 0}, {"errors", {name + ": " + no_space}}, {"placed", json::array()}}));
+    EXPECT_EQ(got, (json{{"done", 0}, {"errors", {name + ": " + no_space}}}));
     EXPECT_EQ(files_below(src.path()), source);
     EXPECT_EQ(part_names(disk.path()), std::vector<std::string>{});
     const fs::path placed = disk / name.c_str();
