@@ -115,9 +115,10 @@ FileCopy::FileCopy(const fs::path& source, const fs::path& target)
 
   Part& part = *part_;
   part.target = long_path(target);
+  std::uint64_t reported = 0;
   for (int i = 0;; ++i) {
     part.path = long_path(part_path(part.target));
-    std::uint64_t reported = 0;
+    reported = 0;
     if (CopyFileExW(src.c_str(), part.path.c_str(), copy_progress, &reported, nullptr,
                     COPY_FILE_FAIL_IF_EXISTS))
       break;
@@ -139,6 +140,11 @@ FileCopy::FileCopy(const fs::path& source, const fs::path& target)
   part.made = true;
   part.source_size = size_of(src);
   part.attributes = attrs;
+  // A copy routine that never called back (some systems ignore it) still
+  // counts the whole file, and a stop asked for meanwhile still holds: the
+  // copy under its temporary name goes with `part_`.
+  if (part.source_size > reported) op_add_bytes(part.source_size - reported);
+  op_check_cancel();
 }
 
 FileCopy::~FileCopy() = default;

@@ -69,15 +69,15 @@ describe('zelmo_app.exe --serve', () => {
     // A copy leaves the source; a second copy into the same folder is numbered.
     const file = winPath(path.join(src, '御見積書.txt'));
     let report = await api.call('paste', [file], winPath(dest), 'copy', 'rename');
-    assert.deepEqual(report, { done: 1, errors: [] });
+    assert.deepEqual(report, { done: 1, errors: [], placed: [winPath(path.join(dest, '御見積書.txt'))] });
     report = await api.call('paste', [file], winPath(dest), 'copy', 'rename');
-    assert.deepEqual(report, { done: 1, errors: [] });
+    assert.deepEqual(report, { done: 1, errors: [], placed: [winPath(path.join(dest, '御見積書 (2).txt'))] });
     assert.deepEqual(readdirSync(dest).sort(), ['御見積書 (2).txt', '御見積書.txt'].sort());
     assert.equal(readFileSync(path.join(dest, '御見積書 (2).txt'), 'utf8'), '一式');
 
     // A move takes the folder with it.
     report = await api.call('paste', [winPath(src)], winPath(dest), 'move', 'rename');
-    assert.deepEqual(report, { done: 1, errors: [] });
+    assert.deepEqual(report, { done: 1, errors: [], placed: [winPath(path.join(dest, '見積'))] });
     assert.ok(!existsSync(src));
     assert.equal(readFileSync(path.join(dest, '見積', '御見積書.txt'), 'utf8'), '一式');
 
@@ -117,7 +117,7 @@ describe('zelmo_app.exe --serve', () => {
     const copyTo = path.join(program.work, '写し');
     mkdirSync(copyTo);
     const report = await api.call('paste', [winPath(deepTop)], winPath(copyTo), 'copy', 'rename');
-    assert.deepEqual(report, { done: 1, errors: [] });
+    assert.deepEqual(report, { done: 1, errors: [], placed: [winPath(path.join(copyTo, path.basename(deepTop)))] });
     const copied = path.join(copyTo, path.relative(program.work, deepest), '最下層.txt');
     assert.equal(readFileSync(copied, 'utf8'), 'deep');
   });

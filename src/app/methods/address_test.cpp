@@ -19,8 +19,8 @@ using testing::write_bytes;
 TEST(PathKind, TellsAFolderAFileAndNothingApart) {
   TempDir dir;
   const AppContext ctx(dir.path());
-  std::filesystem::create_directories(dir.path() / "書類");
-  write_bytes(dir.path() / "書類/見積.txt", "x");
+  std::filesystem::create_directories(dir.path() / path_from_utf8("書類"));
+  write_bytes(dir.path() / path_from_utf8("書類/見積.txt"), "x");
   const std::string root = path_to_utf8(dir.path());
   ScopedEnv var("ZELMO_ADDRESS_TEST", root);
   struct Case {
@@ -29,12 +29,14 @@ TEST(PathKind, TellsAFolderAFileAndNothingApart) {
     const char* kind;
   };
   const Case cases[] = {
-      {path_to_utf8(dir.path() / "書類"), path_to_utf8(dir.path() / "書類"), "folder"},
-      {path_to_utf8(dir.path() / "書類/見積.txt"), path_to_utf8(dir.path() / "書類/見積.txt"),
-       "file"},
-      {path_to_utf8(dir.path() / "書類/ない"), path_to_utf8(dir.path() / "書類/ない"), "missing"},
-      {path_to_utf8(dir.path() / "ない/もっとない"), path_to_utf8(dir.path() / "ない/もっとない"),
-       "missing"},
+      {path_to_utf8(dir.path() / path_from_utf8("書類")),
+       path_to_utf8(dir.path() / path_from_utf8("書類")), "folder"},
+      {path_to_utf8(dir.path() / path_from_utf8("書類/見積.txt")),
+       path_to_utf8(dir.path() / path_from_utf8("書類/見積.txt")), "file"},
+      {path_to_utf8(dir.path() / path_from_utf8("書類/ない")),
+       path_to_utf8(dir.path() / path_from_utf8("書類/ない")), "missing"},
+      {path_to_utf8(dir.path() / path_from_utf8("ない/もっとない")),
+       path_to_utf8(dir.path() / path_from_utf8("ない/もっとない")), "missing"},
       {"", "", "missing"},
   };
   for (const Case& c : cases) {
@@ -46,7 +48,7 @@ TEST(PathKind, TellsAFolderAFileAndNothingApart) {
   // Expanded first, as list_dir does.
   const json got = path_kind(ctx, "%ZELMO_ADDRESS_TEST%/書類", 5.0);
   EXPECT_EQ(got["kind"], "folder");
-  EXPECT_EQ(path_from_utf8(got["path"].get<std::string>()), dir.path() / "書類");
+  EXPECT_EQ(path_from_utf8(got["path"].get<std::string>()), dir.path() / path_from_utf8("書類"));
 }
 
 TEST(PathKind, IsABridgeMethod) {
