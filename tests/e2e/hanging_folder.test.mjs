@@ -3,10 +3,10 @@
 // lists and refreshes normally.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { ProgramFolder, launchBrowser, row } from './zelmo_server.mjs';
+import { ProgramFolder, launchBrowser, releaseFuse, row } from './zelmo_server.mjs';
 
 const HANG_FS = process.env.ZELMO_HANG_FS;
 let folder;
@@ -24,17 +24,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   if (fuse) {
-    // A reader blocked in the file system cannot be killed: abort the
-    // connection so every pending and later request fails, then unmount.
-    const dev = statSync(mountPoint).dev;
-    const minor = (dev & 0xff) | ((dev >> 12) & ~0xff);
-    const conns = '/sys/fs/fuse/connections';
-    if (!existsSync(path.join(conns, String(minor)))) spawnSync('mount', ['-t', 'fusectl', 'none', conns]);
-    try {
-      writeFileSync(path.join(conns, String(minor), 'abort'), '1');
-    } catch {}
-    spawnSync('fusermount3', ['-u', '-z', mountPoint]);
-    fuse.kill('SIGKILL');
+    releaseFuse(mountPoint, fuse);
   }
   folder?.close();
 });

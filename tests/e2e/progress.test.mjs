@@ -4,11 +4,11 @@
 // clash first asks with both sides' size and date.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { ProgramFolder, launchBrowser, row } from './zelmo_server.mjs';
+import { ProgramFolder, launchBrowser, releaseFuse, row } from './zelmo_server.mjs';
 
 const HANG_FS = process.env.ZELMO_HANG_FS;
 const BIG = 48 * 1024 * 1024;
@@ -27,21 +27,10 @@ before(async () => {
 after(async () => {
   await browser?.close();
   if (fuse) {
-    // End the program's copy first, then abort the connection so nothing is
-    // left waiting on it, then unmount.
+    // End the program's copy first, so nothing is left waiting on the mount.
     folder?.close();
     folder = null;
-    const dev = statSync(mountPoint, { throwIfNoEntry: false })?.dev;
-    if (dev !== undefined) {
-      const minor = (dev & 0xff) | ((dev >> 12) & ~0xff);
-      const conns = '/sys/fs/fuse/connections';
-      if (!existsSync(path.join(conns, String(minor)))) spawnSync('mount', ['-t', 'fusectl', 'none', conns]);
-      try {
-        writeFileSync(path.join(conns, String(minor), 'abort'), '1');
-      } catch {}
-    }
-    spawnSync('fusermount3', ['-u', '-z', mountPoint]);
-    fuse.kill('SIGKILL');
+    releaseFuse(mountPoint, fuse);
   }
   folder?.close();
 });

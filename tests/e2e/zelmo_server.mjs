@@ -1,10 +1,20 @@
 // Starts the real zelmo_app in loopback mode from a temporary copy of the
 // program folder, with private TEMP, runtime and home folders, and drives
 // Chromium at it through playwright-core (installed with the page's tools).
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { chmodSync, cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync, existsSync, readFileSync } from 'node:fs';
+import {
+  chmodSync,
+  cpSync,
+  mkdirSync,
+  mkdtempSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+  existsSync,
+  readFileSync,
+} from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -143,4 +153,21 @@ export async function record(file) {
     cwd: lines.find((l) => l.startsWith('cwd='))?.slice(4),
     args: lines.filter((l) => l.startsWith('arg=')).map((l) => l.slice(4)),
   };
+}
+
+// Takes down a test FUSE mount. A reader blocked in the file system cannot be
+// killed: abort the connection so every pending and later request fails, then
+// unmount lazily and end the file system's process.
+export function releaseFuse(mountPoint, fuse) {
+  const dev = statSync(mountPoint, { throwIfNoEntry: false })?.dev;
+  if (dev !== undefined) {
+    const minor = (dev & 0xff) | ((dev >> 12) & ~0xff);
+    const conns = '/sys/fs/fuse/connections';
+    if (!existsSync(path.join(conns, String(minor)))) spawnSync('mount', ['-t', 'fusectl', 'none', conns]);
+    try {
+      writeFileSync(path.join(conns, String(minor), 'abort'), '1');
+    } catch {}
+  }
+  spawnSync('fusermount3', ['-u', '-z', mountPoint]);
+  fuse.kill('SIGKILL');
 }

@@ -16,6 +16,7 @@
 #include "common/file_io.h"
 #include "files/file_ops.h"
 #include "files/op_progress.h"
+#include "support/file_tree.h"
 #include "support/loop_mount.h"
 #include "support/temp_dir.h"
 
@@ -23,6 +24,8 @@ namespace zelmo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::files_below;
+using testing::part_names;
 using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
@@ -36,26 +39,6 @@ std::string pattern(std::size_t size, unsigned seed) {
   for (std::size_t i = 0; i < size; ++i)
     s[i] = static_cast<char>((i * 131 + seed + i / 4096) & 0xFF);
   return s;
-}
-
-// Every file below `root` (links not followed), relative, with its bytes.
-std::map<std::string, std::string> files_below(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  if (!fs::exists(root)) return out;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it)
-    if (it->is_regular_file())
-      out[u8(it->path().lexically_relative(root))] = read_bytes(it->path());
-  return out;
-}
-
-std::vector<std::string> part_names(const fs::path& root) {
-  std::vector<std::string> out;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it)
-    if (it->path().filename().string().find(".zelmo-part-") != std::string::npos)
-      out.push_back(u8(it->path()));
-  return out;
 }
 
 TEST(CancelledMove, EveryItemStaysWholeOnOneSide) {

@@ -16,6 +16,7 @@
 #include "common/app_context.h"
 #include "common/file_io.h"
 #include "files/file_ops.h"
+#include "support/file_tree.h"
 #include "support/loop_mount.h"
 #include "support/private_trash.h"
 #include "support/temp_dir.h"
@@ -24,6 +25,9 @@ namespace zelmo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::digest;
+using testing::files_below;
+using testing::part_names;
 using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
@@ -47,35 +51,6 @@ std::string pattern(std::size_t size, unsigned seed) {
   for (std::size_t i = 0; i < size; ++i)
     s[i] = static_cast<char>((i * 131 + seed + i / 4096) & 0xFF);
   return s;
-}
-
-// A short stand-in for a file's bytes, so a failure prints a line, not
-// megabytes: the size and an FNV-1a hash.
-std::string digest(const std::string& bytes) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return std::to_string(bytes.size()) + " bytes #" + std::to_string(h);
-}
-
-// Every file below `root` (links not followed) with the digest of its bytes.
-std::map<std::string, std::string> files_below(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  if (!fs::exists(root)) return out;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it)
-    if (it->is_regular_file())
-      out[u8(it->path().lexically_relative(root))] = digest(read_bytes(it->path()));
-  return out;
-}
-
-// Names below `root` that show a copy still in progress.
-std::vector<std::string> part_names(const fs::path& root) {
-  std::vector<std::string> out;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it)
-    if (it->path().filename().string().find(".zelmo-part-") != std::string::npos)
-      out.push_back(u8(it->path()));
-  return out;
 }
 
 class FullDisk : public ::testing::Test {

@@ -61,19 +61,7 @@ export function TabStrip({ state, loading, onSelect, onClose, onNew, onMenu }: T
 
   return (
     <div class={`tabstrip${ends.over ? ' overflowing' : ''}`}>
-      {ends.over && (
-        <button
-          class="tab-scroll left"
-          title="左へスクロール"
-          aria-label="タブを左へスクロール"
-          tabIndex={-1}
-          disabled={!ends.left}
-          onMouseDown={(e) => e.preventDefault()}
-          onClick={() => step(-1)}
-        >
-          <IconBack size={12} />
-        </button>
-      )}
+      {ends.over && <ScrollButton side="left" enabled={ends.left} onClick={() => step(-1)} />}
       <div class="tabs" role="tablist" aria-label="タブ" ref={listRef} onScroll={measure}>
         {state.tabs.map((tab) => {
           const path = currentPath(tab);
@@ -126,22 +114,28 @@ export function TabStrip({ state, loading, onSelect, onClose, onNew, onMenu }: T
           );
         })}
       </div>
-      {ends.over && (
-        <button
-          class="tab-scroll right"
-          title="右へスクロール"
-          aria-label="タブを右へスクロール"
-          tabIndex={-1}
-          disabled={!ends.right}
-          onMouseDown={(e) => e.preventDefault()}
-          onClick={() => step(1)}
-        >
-          <IconForward size={12} />
-        </button>
-      )}
+      {ends.over && <ScrollButton side="right" enabled={ends.right} onClick={() => step(1)} />}
       <button class="tab-new" title="新しいタブ (Ctrl+T)" aria-label="新しいタブ" onClick={onNew}>
         <IconPlus size={14} />
       </button>
     </div>
+  );
+}
+
+/** One of the strip's scroll arrows; it never takes the keyboard from the list. */
+function ScrollButton(p: { side: 'left' | 'right'; enabled: boolean; onClick: () => void }) {
+  const word = p.side === 'left' ? '左' : '右';
+  return (
+    <button
+      class={`tab-scroll ${p.side}`}
+      title={`${word}へスクロール`}
+      aria-label={`タブを${word}へスクロール`}
+      tabIndex={-1}
+      disabled={!p.enabled}
+      onMouseDown={(e) => e.preventDefault()}
+      onClick={p.onClick}
+    >
+      {p.side === 'left' ? <IconBack size={12} /> : <IconForward size={12} />}
+    </button>
   );
 }
