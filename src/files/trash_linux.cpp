@@ -24,6 +24,7 @@
 #include "common/error_text.h"
 #include "common/file_io.h"
 #include "files/delete_permanently.h"
+#include "files/file_entry.h"
 #include "files/file_ops.h"
 #include "files/recycle_bin.h"
 #include "files/trash.h"
@@ -56,15 +57,9 @@ std::string unescape_mount_field(const std::string& s) {
   return out;
 }
 
-bool is_folder(const fs::path& p) {
-  struct stat st {};
-  return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool is_folder(const fs::path& p) { return entry_kind(p) == EntryKind::folder; }
 
-bool exists_no_follow(const fs::path& p) {
-  struct stat st {};
-  return ::lstat(p.c_str(), &st) == 0;
-}
+bool exists_no_follow(const fs::path& p) { return entry_kind(p) != EntryKind::missing; }
 
 std::vector<TrashDir> trash_dirs() {
   std::vector<TrashDir> out;
