@@ -1,7 +1,8 @@
 // The window's layout in narrow and wide windows, in the real program through
 // Chromium: breadcrumbs fold into "…" and its menu opens a folded folder,
 // many tabs scroll with ＋ in sight, the keyboard stays on the list after a
-// column header, hidden columns survive a reload, Ctrl+Shift+T reopens a
+// column header, the favourites star and the その他 menu, hidden columns
+// survive a reload, Ctrl+Shift+T reopens a
 // closed tab, and renaming to another extension asks first.
 // With ZELMO_SHOTS_DIR set it also leaves screenshots at 640, 1024 and 1600
 // pixels wide, to be looked at by eye.
@@ -162,6 +163,49 @@ test('after a column header or a toolbar button the arrows move the selection', 
     const s = document.querySelector('[role="option"][aria-selected="true"]');
     return s && s.getAttribute('data-name') !== n;
   }, name);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('after the favourites star and the その他 menu the keyboard is back on the list', async () => {
+  const { page, errors } = await open(1366);
+  await row(page, 'メモ.txt').click();
+  const arrowsWork = async (what) => {
+    assert.ok(await activeIsList(page), `the list has the focus ${what}`);
+    // A listing read again (hidden files shown) may have no row selected.
+    const before = await page.evaluate(
+      () => document.querySelector('[role="option"][aria-selected="true"]')?.getAttribute('data-row') ?? null,
+    );
+    await page.keyboard.press(before === null || before === '0' ? 'ArrowDown' : 'ArrowUp');
+    await page.waitForFunction((b) => {
+      const now = document.querySelector('[role="option"][aria-selected="true"]')?.getAttribute('data-row');
+      return now !== undefined && now !== b;
+    }, before);
+  };
+
+  const more = page.getByRole('button', { name: 'その他' });
+  await more.click();
+  await page.getByRole('menuitem', { name: 'バージョン情報' }).waitFor();
+  await page.keyboard.press('Escape');
+  await arrowsWork('after the その他 menu is closed');
+  // Chosen twice, so that the setting ends as it began.
+  for (const time of ['first', 'second']) {
+    await more.click();
+    await page.getByRole('menuitem', { name: '隠しファイルを表示' }).click();
+    await page.getByRole('menuitem').first().waitFor({ state: 'detached' });
+    await arrowsWork(`after a choice in the その他 menu (${time})`);
+  }
+
+  // Not a favourite yet: the star asks for a name in a dialog.
+  await page.getByRole('button', { name: 'お気に入りに追加', exact: true }).click();
+  await page.getByRole('button', { name: '追加', exact: true }).click();
+  await page.getByRole('button', { name: 'お気に入りに登録済み' }).waitFor();
+  await arrowsWork('after the star added the folder');
+  // A favourite already: the star opens its menu.
+  await page.getByRole('button', { name: 'お気に入りに登録済み' }).click();
+  await page.getByRole('menuitem', { name: '名前の変更…' }).waitFor();
+  await page.keyboard.press('Escape');
+  await arrowsWork('after the star menu is closed');
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -1,7 +1,8 @@
 // A large paste from a share that delivers slowly (a FUSE file system whose
 // every read waits) shows its progress, and 中止 or Escape stops it: the
 // source stays whole and no partial file is left under any name. The name
-// clash first asks with both sides' size and date.
+// clash first asks with both sides' size and date; a stopped overwrite says
+// that the old file is in the Trash.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -75,7 +76,7 @@ test(
     await page.locator('[role="tab"]', { hasText: '受け取り' }).first().click();
 
     let rounds = 0;
-    const pasteOnce = async (stop, shot) => {
+    const pasteOnce = async (stop, shot, same = 'rename') => {
       rounds += 1;
       await row(page, 'data.bin').click();
       await page.keyboard.press('Control+V');
@@ -89,7 +90,7 @@ test(
         await page.screenshot({
           path: path.join(tmpdir(), 'zelmo-e2e-clash.png'),
         });
-      await page.getByRole('button', { name: '番号を付けて貼り付け' }).click();
+      await page.getByRole('button', { name: same === 'rename' ? '番号を付けて貼り付け' : '上書き' }).click();
 
       const dialog = page.locator('.progress-dialog');
       await dialog.waitFor({ timeout: 10000 });
@@ -106,12 +107,21 @@ test(
       await stop(dialog);
       await dialog.waitFor({ state: 'detached', timeout: 10000 });
       await page.waitForFunction(() => document.body.innerText.includes('貼り付けを中止しました'));
-      while (folder.log().match(/\[copy\/rename\] 0件 → .*受け取り 中止/g)?.length !== rounds) await sleep(50);
-
-      // Only the old file: no copy under its numbered name, no temporary file.
-      assert.deepEqual(readdirSync(dest), ['data.bin']);
-      assert.equal(readFileSync(path.join(dest, 'data.bin'), 'utf8'), 'old');
+      while (folder.log().match(/\[copy\/(rename|overwrite)\] 0件 → .*受け取り 中止/g)?.length !== rounds)
+        await sleep(50);
       assert.equal(statSync(source).size, BIG);
+      if (same === 'rename') {
+        // Only the old file: no copy under its numbered name, no temporary file.
+        assert.deepEqual(readdirSync(dest), ['data.bin']);
+        assert.equal(readFileSync(path.join(dest, 'data.bin'), 'utf8'), 'old');
+      } else {
+        // The old file went to the Trash before the copy began, and the page says so.
+        await page.waitForFunction(() => document.body.innerText.includes('置き換え前の項目はごみ箱にあります'));
+        assert.deepEqual(readdirSync(dest), []);
+        const trash = path.join(folder.root, 'data', 'Trash', 'files');
+        assert.deepEqual(readdirSync(trash), ['data.bin']);
+        assert.equal(readFileSync(path.join(trash, 'data.bin'), 'utf8'), 'old');
+      }
     };
 
     await pasteOnce((dialog) => dialog.getByRole('button', { name: '中止' }).click(), true);
@@ -119,6 +129,7 @@ test(
       await dialog.getByRole('button', { name: '中止' }).focus();
       await page.keyboard.press('Escape');
     }, false);
+    await pasteOnce((dialog) => dialog.getByRole('button', { name: '中止' }).click(), false, 'overwrite');
     assert.deepEqual(errors, []);
   },
 );

@@ -117,7 +117,10 @@ async function httpCall(env: ClientEnv, method: string, args: unknown[]): Promis
     throw new BridgeError('プログラムに接続できません。ゼルモが起動しているか確認してください。', 'offline', method);
   }
   if (res.status === 200) {
-    const text = await res.text();
+    // The bytes and one TextDecoder pass: Response.text() decodes a large
+    // answer (a folder of 100 000 files is 14 MB) in the page's thread at
+    // about half the speed.
+    const text = new TextDecoder().decode(await res.arrayBuffer());
     if (text === '') return null;
     try {
       return JSON.parse(text);

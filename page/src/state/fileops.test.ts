@@ -12,6 +12,9 @@ import {
   nameProblem,
   newFolderName,
   pasteMessage,
+  withOverwriteNote,
+  cancelledMessage,
+  type PasteResult,
   runPaste,
   stemRange,
   toFolderSize,
@@ -217,6 +220,40 @@ describe('pasting', () => {
     [{ done: 0, errors: ['x: 見つかりません'] }, 'error', /^貼り付けられませんでした：\nx: 見つかりません$/],
   ] as const)('reports %j', (r, tone, text) => {
     const m = pasteMessage({ done: r.done, errors: [...r.errors] });
+    expect(m.tone).toBe(tone);
+    expect(m.text).toMatch(text);
+  });
+
+  it.each([
+    [
+      'an overwrite that stopped',
+      'overwrite',
+      { done: 1, errors: [], cancelled: true },
+      'ok',
+      /（置き換え前の項目はごみ箱にあります）$/,
+    ],
+    [
+      'an overwrite that failed',
+      'overwrite',
+      { done: 0, errors: ['a: ディスクがいっぱいです'] },
+      'error',
+      /ディスクがいっぱいです\n\n置き換え前の項目はごみ箱にあります。/,
+    ],
+    ['an overwrite that finished', 'overwrite', { done: 2, errors: [] }, 'ok', /^2 個の項目を貼り付けました$/],
+    [
+      'numbered copies that stopped',
+      'rename',
+      { done: 1, errors: [], cancelled: true },
+      'ok',
+      /^貼り付けを中止しました（1 個の項目は貼り付け済みです）$/,
+    ],
+  ] as const)('says where replaced items went after %s', (_l, same, r, tone, text) => {
+    const result: PasteResult = { ...r, errors: [...r.errors] };
+    const base =
+      result.cancelled && result.errors.length === 0
+        ? { text: cancelledMessage('貼り付け', result.done), tone: 'ok' as const }
+        : pasteMessage(result);
+    const m = withOverwriteNote(base, same, result);
     expect(m.tone).toBe(tone);
     expect(m.text).toMatch(text);
   });

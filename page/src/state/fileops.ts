@@ -140,7 +140,7 @@ const untracked: Tracked = (work) => work(undefined);
 
 export type PasteOutcome =
   | { kind: 'cancelled'; clipboard: InternalClipboard | null }
-  | { kind: 'done'; result: PasteResult; clipboard: InternalClipboard | null; sources: string[] };
+  | { kind: 'done'; result: PasteResult; clipboard: InternalClipboard | null; sources: string[]; same: SameName };
 
 /**
  * Pastes the clipboard into dest. When names clash, ask decides (null =
@@ -165,7 +165,7 @@ export async function runPaste(
     op === undefined ? api.paste(clip.paths, dest, clip.mode, same) : api.paste(clip.paths, dest, clip.mode, same, op),
   );
   const sources = clip.mode === 'move' ? uniqueParents(clip.paths) : [];
-  return { kind: 'done', result, clipboard: clip.mode === 'move' ? null : clip, sources };
+  return { kind: 'done', result, clipboard: clip.mode === 'move' ? null : clip, sources, same };
 }
 
 function uniqueParents(paths: readonly string[]): string[] {
@@ -180,6 +180,22 @@ function uniqueParents(paths: readonly string[]): string[] {
 /** What a stopped paste, copy or move says: how many items were already placed. */
 export function cancelledMessage(verb: string, done: number): string {
   return done > 0 ? `${verb}を中止しました（${done} 個の項目は${verb}済みです）` : `${verb}を中止しました`;
+}
+
+/**
+ * An overwrite sends each old item to the Trash before its replacement is
+ * placed. When the work stopped or failed part way, an item may have gone to
+ * the Trash with nothing in its place yet: the message says where it is.
+ */
+export function withOverwriteNote(
+  m: { text: string; tone: 'ok' | 'error' },
+  same: SameName,
+  r: PasteResult,
+): { text: string; tone: 'ok' | 'error' } {
+  if (same !== 'overwrite' || (!r.cancelled && r.errors.length === 0)) return m;
+  return m.tone === 'ok'
+    ? { ...m, text: `${m.text}（置き換え前の項目はごみ箱にあります）` }
+    : { ...m, text: `${m.text}\n\n置き換え前の項目はごみ箱にあります。ごみ箱から元に戻せます。` };
 }
 
 export function pasteMessage(r: PasteResult): { text: string; tone: 'ok' | 'error' } {

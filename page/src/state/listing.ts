@@ -4,6 +4,7 @@
 
 import type { DirItem } from '../bridge/api';
 import { errorText, isMissingMethod } from '../bridge/client';
+import { orderByKeys } from '../lib/keyOrder';
 
 export type Listing =
   | { kind: 'loading'; path: string }
@@ -96,46 +97,62 @@ const padRun = (run: string): string => (run.length >= ZEROS.length ? run : ZERO
 const roughKey = (name: string): string => name.toLowerCase().replace(DIGIT_RUN, padRun);
 
 /**
- * Names in Japanese order, as compareNames orders them. A comparison through
- * the collator is slow (microseconds in a browser), and sorting a large
- * folder makes n·log n of them. The names are first put in a cheap order that
- * agrees with the collator for the usual large folder (numbered names that
- * share a prefix, whatever their case); the sort through the collator then
- * finds that order in runs and makes about one comparison per name. Whatever
- * the first order, the result is the collator's: compareNames orders
- * distinct names totally.
+ * Positions of names in Japanese order, as compareNames orders them. A
+ * comparison through the collator is slow (microseconds in a browser), and
+ * sorting a large folder makes n·log n of them. The names are first put in a
+ * cheap order that agrees with the collator for the usual large folder
+ * (numbered names that share a prefix, whatever their case); the sort through
+ * the collator then finds that order in runs and makes about one comparison
+ * per name. Whatever the first order, the result is the collator's:
+ * compareNames orders distinct names totally.
  */
+export function orderNames(names: readonly string[]): number[] {
+  // A plain array: its sort finds runs (TimSort); a typed array's sort
+  // compares n·log n times even when the input is already in order.
+  return Array.from(orderByKeys(names.map(roughKey))).sort((i, j) => compareNames(names[i], names[j]));
+}
+
 export function sortNames(names: readonly string[]): string[] {
-  const keys = names.map(roughKey);
-  const at = Array.from({ length: names.length }, (_, i) => i);
-  at.sort((i, j) => (keys[i] < keys[j] ? -1 : keys[i] > keys[j] ? 1 : i - j));
-  return at.map((i) => names[i]).sort(compareNames);
+  return Array.from(orderNames(names), (i) => names[i]);
 }
 
 /**
  * Ranks of names in Japanese order, numbers counted as numbers. Comparing
  * through the collator is the slow part of sorting a large folder, so the
- * ranks of the last folder are kept: a refresh or another column then sorts
- * by plain integers unless new names appeared.
+ * order of the last folder is kept: a refresh or another column then sorts by
+ * plain integers unless new names appeared. The look-up table of the kept
+ * order costs a hash of every name, so it is built only once it is used.
  */
 export class NameRanks {
-  private ranks = new Map<string, number>();
+  private sorted: string[] = [];
+  private known: Map<string, number> | null = null;
 
-  of(items: readonly DirItem[]): Map<string, number> {
-    let known = items.length <= this.ranks.size;
-    if (known)
-      for (const it of items)
-        if (!this.ranks.has(it.name)) {
-          known = false;
-          break;
-        }
-    if (!known) {
-      const names = sortNames(items.map((i) => i.name));
-      const ranks = new Map<string, number>();
-      for (let i = 0; i < names.length; i++) ranks.set(names[i], i);
-      this.ranks = ranks;
+  /** Each item's rank, in the order of items; ranks run below `size`. */
+  of(items: readonly DirItem[]): Int32Array {
+    const rank = new Int32Array(items.length);
+    if (items.length > 0 && items.length <= this.sorted.length) {
+      this.known ??= new Map(this.sorted.map((n, r) => [n, r]));
+      let i = 0;
+      for (; i < items.length; i++) {
+        const r = this.known.get(items[i].name);
+        if (r === undefined) break;
+        rank[i] = r;
+      }
+      if (i === items.length) return rank;
     }
-    return this.ranks;
+    const order = orderNames(items.map((it) => it.name));
+    const sorted = new Array<string>(order.length);
+    for (let r = 0; r < order.length; r++) {
+      rank[order[r]] = r;
+      sorted[r] = items[order[r]].name;
+    }
+    this.sorted = sorted;
+    this.known = null;
+    return rank;
+  }
+
+  get size(): number {
+    return this.sorted.length;
   }
 }
 
@@ -144,12 +161,9 @@ const sharedRanks = new NameRanks();
 /** Folders always stay above files, whichever column sorts, as in Explorer. */
 export function sortItems(items: readonly DirItem[], order: SortOrder, ranks: NameRanks = sharedRanks): DirItem[] {
   const sign = order.desc ? -1 : 1;
-  const rankOf = ranks.of(items);
-  // Each item's rank is looked up once, not at every comparison.
-  const rank = new Int32Array(items.length);
-  for (let i = 0; i < items.length; i++) rank[i] = rankOf.get(items[i].name)!;
+  const rank = ranks.of(items);
   if (order.key === 'name') {
-    const placed = byRank(items, rank, rankOf.size, order.desc);
+    const placed = byRank(items, rank, ranks.size, order.desc);
     if (placed) return placed;
   }
 

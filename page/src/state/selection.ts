@@ -143,8 +143,13 @@ export function moveBy(s: Selection, names: readonly string[], key: string, m: M
 /** After a refresh: names that went away drop out, positions follow the rows they were on. */
 export function reconcile(s: Selection, names: readonly string[], oldNames: readonly string[]): Selection {
   if (names === oldNames) return s;
-  const present = new Set(names);
-  const selected = new Set([...s.selected].filter((n) => present.has(n)));
+  // A set of every name costs a hash of each; a folder opened afresh has no
+  // selection to keep.
+  let selected = s.selected;
+  if (s.selected.size > 0) {
+    const present = new Set(names);
+    selected = new Set([...s.selected].filter((n) => present.has(n)));
+  }
   const follow = (i: number): number => {
     if (i < 0) return -1;
     const name = oldNames[i];

@@ -206,6 +206,14 @@ function Window() {
             const back = menu.returnFocus;
             dispatch({ type: 'menu', menu: null });
             if (restore && back?.isConnected) back.focus();
+            // Closed by a click elsewhere: a control clicked keeps the keyboard;
+            // a click on nothing that takes it leaves it nowhere (the menu's item
+            // is gone), and the list takes it.
+            else if (!restore)
+              window.setTimeout(() => {
+                const at = document.activeElement;
+                if (!at || at === document.body) refs.list.current?.focus();
+              }, 0);
           }}
         />
       )}

@@ -73,7 +73,8 @@ export function useMenus(
       { label: '名前の変更…', icon: <IconPencil />, action: () => fav.renameFavorite(idx) },
       { label: 'お気に入りから削除…', icon: <IconTrash />, action: () => fav.removeFavorite(idx) },
     ];
-    if (el) setMenu(menuBelow(el, items));
+    // Keys go back to the list, not to the button, as after any toolbar button.
+    if (el) setMenu({ ...menuBelow(el, items), returnFocus: refs.list.current });
   };
 
   const onPaneMenu = (section: SectionId, idx: number, x: number, y: number) => {
@@ -225,8 +226,8 @@ export function useMenus(
   };
 
   const onMore = (el: HTMLElement) =>
-    setMenu(
-      menuBelow(
+    setMenu({
+      ...menuBelow(
         el,
         [
           { label: '新しいタブ', icon: <IconPlus />, shortcut: 'Ctrl+T', action: newTab },
@@ -241,7 +242,8 @@ export function useMenus(
         ],
         true,
       ),
-    );
+      returnFocus: refs.list.current,
+    });
 
   const onHistoryMenu = (dir: 'back' | 'forward', e: MouseEvent) => {
     e.preventDefault();

@@ -10,6 +10,7 @@ import { folderName } from '../lib/paths';
 import {
   cancelledMessage,
   pasteMessage,
+  withOverwriteNote,
   runPaste,
   type InternalClipboard,
   type PasteMode,
@@ -74,12 +75,15 @@ export function createTransfers(get: () => TransferDeps) {
     await d.reload([dest, ...out.sources]);
     d.recordUndo?.(pasteEntry(clip.mode, clip.paths, out.result, dest));
     const r = out.result;
-    const m =
+    const m = withOverwriteNote(
       r.cancelled && r.errors.length === 0
         ? { text: cancelledMessage(verb, r.done), tone: 'ok' as const }
         : kind === 'paste'
           ? pasteMessage(r)
-          : dropMessage(clip.mode, r);
+          : dropMessage(clip.mode, r),
+      out.same,
+      r,
+    );
     if (m.tone === 'error') {
       d.failed(
         kind === 'paste'

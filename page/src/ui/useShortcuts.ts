@@ -52,7 +52,12 @@ export function useShortcuts(
     const { tab } = shownFolder(state);
     if (state.dialog || state.renaming || e.isComposing || e.keyCode === 229) return; // the dialog, the rename field and input methods handle their own keys
     if (state.menu) {
-      if (e.key === 'Escape') dispatch({ type: 'menu', menu: null });
+      // Escape before the menu took the keyboard: closed as its own Escape closes it.
+      if (e.key === 'Escape') {
+        const back = state.menu.returnFocus;
+        dispatch({ type: 'menu', menu: null });
+        if (back?.isConnected) back.focus();
+      }
       return;
     }
     const ctrl = e.ctrlKey || e.metaKey;
