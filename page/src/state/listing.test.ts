@@ -210,6 +210,12 @@ describe('sortItems', () => {
     expect(sortNames(all)).toEqual([...all].sort(compareNames));
     const numbered = Array.from({ length: 2000 }, (_, i) => `記録_${(i * 7919) % 2000}.csv`);
     expect(sortNames(numbered)).toEqual([...numbered].sort(compareNames));
+    // Numbered alike but for digits of other scripts next to the number.
+    const padded = Array.from({ length: 2000 }, (_, i) => {
+      const n = String((i * 7919) % 1000).padStart(3, '0');
+      return ['記録_', '記録١', '記録_\u{1D7CF}'][i % 3] + n + ['.csv', '٣.csv', '１.csv'][i % 3];
+    });
+    expect(sortNames(padded)).toEqual([...padded].sort(compareNames));
   });
 
   it('keeps both items of a name listed twice', () => {

@@ -107,9 +107,40 @@ const roughKey = (name: string): string => name.toLowerCase().replace(DIGIT_RUN,
  * compareNames orders distinct names totally.
  */
 export function orderNames(names: readonly string[]): number[] {
-  // A plain array: its sort finds runs (TimSort); a typed array's sort
-  // compares n·log n times even when the input is already in order.
-  return Array.from(orderByKeys(names.map(roughKey))).sort((i, j) => compareNames(names[i], names[j]));
+  const at = Array.from(orderByKeys(names.map(roughKey)));
+  // Neighbours are checked first, most of them without the collator; only
+  // when two are out of its order does the sort through it run. A plain
+  // array: its sort finds runs (TimSort), a typed array's sort compares
+  // n·log n times even when the input is already in order.
+  for (let k = 1; k < at.length; k++) {
+    const a = names[at[k - 1]];
+    const b = names[at[k]];
+    if (!numberedInOrder(a, b) && compareNames(a, b) > 0) return at.sort((i, j) => compareNames(names[i], names[j]));
+  }
+  return at;
+}
+
+const isDigit = (c: number): boolean => c >= 48 && c <= 57;
+/**
+ * Whether a comes before b for certain without asking the collator: the two
+ * are the same but for one run of ASCII digits of the same length, smaller
+ * in a (log-0001.txt, log-0002.txt). The collator counts such a run as a
+ * number, and numbers of one length order as their digits do; digits of
+ * other scripts next to the run, which it may count into the number, are the
+ * same on both sides and keep that order. False leaves the question to the
+ * collator.
+ */
+function numberedInOrder(a: string, b: string): boolean {
+  const n = a.length;
+  if (b.length !== n) return false;
+  let i = 0;
+  while (i < n && a.charCodeAt(i) === b.charCodeAt(i)) i++;
+  if (i === n || !isDigit(a.charCodeAt(i)) || !isDigit(b.charCodeAt(i)) || a.charCodeAt(i) > b.charCodeAt(i))
+    return false;
+  let end = i + 1;
+  for (; end < n && isDigit(a.charCodeAt(end)); end++) if (!isDigit(b.charCodeAt(end))) return false;
+  for (let j = end; j < n; j++) if (a.charCodeAt(j) !== b.charCodeAt(j)) return false;
+  return true;
 }
 
 export function sortNames(names: readonly string[]): string[] {
