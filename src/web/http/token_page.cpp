@@ -18,7 +18,7 @@ body { font-family: "Yu Gothic UI", "Meiryo", "Noto Sans CJK JP", sans-serif; co
 main { max-width: 36em; margin: 12vh auto; padding: 24px 28px; background: #fff;
        border: 1px solid #d8dce2; border-radius: 8px; line-height: 1.7; }
 h1 { font-size: 1.25em; margin: 0 0 .6em; }
-code { background: #eef1f4; padding: 1px 4px; border-radius: 3px; }
+code { background: #eef1f4; padding: 1px 4px; border-radius: 3px; white-space: nowrap; }
 </style>
 </head>
 <body>
