@@ -172,7 +172,7 @@ test('after the favourites star and the その他 menu the keyboard is back on t
   await row(page, 'メモ.txt').click();
   const arrowsWork = async (what) => {
     assert.ok(await activeIsList(page), `the list has the focus ${what}`);
-    // A listing read again (hidden files shown) may have no row selected.
+    // A listing read again (hidden files shown) has no row selected.
     const before = await page.evaluate(
       () => document.querySelector('[role="option"][aria-selected="true"]')?.getAttribute('data-row') ?? null,
     );
@@ -193,6 +193,12 @@ test('after the favourites star and the その他 menu the keyboard is back on t
     await more.click();
     await page.getByRole('menuitem', { name: '隠しファイルを表示' }).click();
     await page.getByRole('menuitem').first().waitFor({ state: 'detached' });
+    // The folder is read again and its rows come back with nothing selected.
+    await page.waitForFunction(
+      () =>
+        document.querySelector('[role="option"]') !== null &&
+        document.querySelector('[role="option"][aria-selected="true"]') === null,
+    );
     await arrowsWork(`after a choice in the その他 menu (${time})`);
   }
 
