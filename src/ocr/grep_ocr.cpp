@@ -1,4 +1,4 @@
-#include "search/grep_ocr.h"
+#include "ocr/grep_ocr.h"
 
 #include <exception>
 #include <stdexcept>
