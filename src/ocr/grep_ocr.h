@@ -45,7 +45,7 @@ struct OcrComponent {
 // throws with the reason when it is there but cannot be loaded.
 using OcrImport = std::function<std::optional<OcrComponent>()>;
 
-// The component of this build: none yet.
+// The import of a program that carries no recognition component.
 std::optional<OcrComponent> no_ocr_component();
 
 class GrepOcr {
