@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "config/expand.h"
+#include "ocr/grep_ocr.h"
 #include "search/grep_files.h"
 #include "search/grep_folder.h"
-#include "search/grep_ocr.h"
 #include "search/grep_speed.h"
 
 namespace zelmo {

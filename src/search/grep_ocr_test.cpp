@@ -1,6 +1,6 @@
 // The image text cache of one search: which entries are valid, what the text
 // of an image is when nothing can be recognised, and the kind it gives a file.
-#include "search/grep_ocr.h"
+#include "ocr/grep_ocr.h"
 
 #include <gtest/gtest.h>
 

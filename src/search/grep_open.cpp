@@ -14,8 +14,8 @@
 #include "config/settings.h"
 #include "files/editor.h"
 #include "files/shell_open.h"
+#include "ocr/grep_ocr.h"
 #include "search/editor_program.h"
-#include "search/grep_ocr.h"
 
 namespace zelmo {
 

@@ -10,7 +10,7 @@
 #include "common/file_io.h"
 #include "common/json.h"
 #include "common/text.h"
-#include "search/grep_ocr.h"
+#include "ocr/grep_ocr.h"
 
 namespace zelmo {
 

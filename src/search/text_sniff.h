@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/cp932.h"
+
 namespace zelmo {
 
 // Only this many leading bytes are looked at for zero bytes, their parity and
@@ -31,10 +33,5 @@ std::optional<std::string> sniff_text(std::string_view bytes);
 // The same for bytes the caller gives up: UTF-8 input comes back without a
 // copy.
 std::optional<std::string> sniff_text(std::string&& bytes);
-
-// Code page 932 decoded leniently: every byte or byte pair the code page does
-// not define becomes U+FFFD and decoding goes on. Platform part (ICU on
-// Linux, the system's code page tables on Windows).
-std::string decode_cp932(std::string_view bytes);
 
 }  // namespace zelmo

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "search/text_sniff.h"
+#include "common/cp932.h"
 
 namespace zelmo {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/cp932.h"
 #include "common/text.h"
-#include "search/text_sniff.h"
 
 namespace zelmo {
 namespace {
