@@ -4,6 +4,7 @@
 // own table on Windows. Pure; safe from any thread.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,10 @@ namespace zelmo {
 // Decoded leniently: every byte or byte pair the code page does not define
 // becomes U+FFFD and decoding goes on.
 std::string decode_cp932(std::string_view bytes);
+
+// Decoded strictly, for files whose reading rules reject a text that is not
+// code page 932: nothing when any byte or pair is undefined. The code page
+// has no U+FFFD of its own, so one in the lenient result marks such a byte.
+std::optional<std::string> decode_cp932_strict(std::string_view bytes);
 
 }  // namespace zelmo

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/cp932.h"
 #include "common/file_io.h"
 #include "common/text.h"
-#include "ocr/ocr_cp932.h"
 
 namespace zelmo {
 namespace {
@@ -83,7 +83,7 @@ std::optional<Sections> parse_strict(std::string_view text) {
 
 std::optional<std::string> decode(std::string_view bytes) {
   if (auto utf8 = utf8_strict(strip_bom(bytes))) return utf8;
-  return ocr_decode_cp932(bytes);
+  return decode_cp932_strict(bytes);
 }
 
 }  // namespace
