@@ -37,12 +37,12 @@ struct Waited {
   bool done() const { return end == WaitEnd::done; }
 };
 
-// Starts `work` through `start` and waits at most `limit` for it. A failure
-// that `work` raises is raised here when it arrives in time; one that
-// arrives later is dropped with the result.
+// Starts `work` through `start` and waits at most `limit` for it (without a
+// limit, until it ends). A failure that `work` raises is raised here when it
+// arrives in time; one that arrives later is dropped with the result.
 template <typename T>
 Waited<T> wait_with_limit(const Starter& start, std::function<T()> work,
-                          std::chrono::duration<double> limit) {
+                          std::optional<std::chrono::duration<double>> limit) {
   struct Shared {
     std::mutex m;
     std::condition_variable cv;
@@ -67,7 +67,9 @@ Waited<T> wait_with_limit(const Starter& start, std::function<T()> work,
   });
   if (!started) return {WaitEnd::not_started, std::nullopt};
   std::unique_lock lock(shared->m);
-  if (!shared->cv.wait_for(lock, limit, [&] { return shared->done; }))
+  if (!limit)
+    shared->cv.wait(lock, [&] { return shared->done; });
+  else if (!shared->cv.wait_for(lock, *limit, [&] { return shared->done; }))
     return {WaitEnd::timed_out, std::nullopt};
   if (shared->error) std::rethrow_exception(shared->error);
   return {WaitEnd::done, std::move(shared->value)};

@@ -9,16 +9,11 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <exception>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "common/deadline.h"
 
@@ -54,39 +49,24 @@ class OcrThreadSetup {
 template <typename T>
 T ocr_thread(std::function<T()> work, std::optional<double> limit_sec,
              std::string_view label = "処理") {
-  struct Shared {
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    std::optional<T> value;
-    std::exception_ptr error;
-  };
-  auto shared = std::make_shared<Shared>();
-  const bool started = start_on_new_thread([shared, work = std::move(work)] {
-    std::optional<T> value;
-    std::exception_ptr error;
-    try {
-      OcrThreadSetup setup;
-      value.emplace(work());
-    } catch (...) {
-      error = std::current_exception();
-    }
-    std::lock_guard lock(shared->m);
-    shared->value = std::move(value);
-    shared->error = error;
-    shared->done = true;
-    shared->cv.notify_all();
-  });
-  if (!started) throw std::runtime_error(std::string(label) + "のスレッドを始められません");
-  std::unique_lock lock(shared->m);
-  if (!limit_sec) {
-    shared->cv.wait(lock, [&] { return shared->done; });
-  } else if (!shared->cv.wait_for(lock, std::chrono::duration<double>(*limit_sec),
-                                  [&] { return shared->done; })) {
-    throw OcrTimeout(ocr_timeout_text(label, *limit_sec));
+  std::optional<std::chrono::duration<double>> limit;
+  if (limit_sec) limit = std::chrono::duration<double>(*limit_sec);
+  Waited<T> waited = wait_with_limit<T>(
+      start_on_new_thread,
+      [work = std::move(work)] {
+        OcrThreadSetup setup;
+        return work();
+      },
+      limit);
+  switch (waited.end) {
+    case WaitEnd::done:
+      return std::move(*waited.value);
+    case WaitEnd::timed_out:
+      throw OcrTimeout(ocr_timeout_text(label, *limit_sec));
+    case WaitEnd::not_started:
+      break;
   }
-  if (shared->error) std::rethrow_exception(shared->error);
-  return std::move(*shared->value);
+  throw std::runtime_error(std::string(label) + "のスレッドを始められません");
 }
 
 }  // namespace zelmo
