@@ -10,6 +10,7 @@
 #include "common/file_io.h"
 #include "common/text.h"
 #include "ocr/ocr_cache.h"
+#include "ocr/ocr_engine.h"
 #include "ocr/ocr_thread.h"
 
 namespace zelmo {
@@ -18,12 +19,29 @@ namespace fs = std::filesystem;
 
 std::optional<OcrComponent> no_ocr_component() { return std::nullopt; }
 
+OcrImport import_ocr_win(const AppContext& ctx) {
+  const fs::path ini = ctx.data_file(INI_FILE_NAME);
+  return [ini]() -> std::optional<OcrComponent> {
+    OcrWin* const win = &ocr_win(ini);
+    return OcrComponent{
+        [win] { return win->available(); },
+        [win] { return win->unavailable_reason(); },
+        [win] { return win->image_scale(); },
+        [win](const std::string& path, const std::string& tag, double scale) {
+          return win->image_to_text(path_from_utf8(path),
+                                    tag.empty() ? std::nullopt : std::optional<std::string>(tag),
+                                    scale);
+        },
+    };
+  };
+}
+
 GrepOcr::GrepOcr(const AppContext& ctx) : GrepOcr(ctx, read_ini(ctx).settings) {}
 
 GrepOcr::GrepOcr(const AppContext& ctx, Settings settings, OcrImport import, double check_limit_sec)
     : ctx_(ctx),
       cfg_(std::move(settings)),
-      import_(std::move(import)),
+      import_(import ? std::move(import) : import_ocr_win(ctx)),
       check_limit_sec_(check_limit_sec) {}
 
 const json& GrepOcr::load() {
@@ -72,7 +90,7 @@ bool GrepOcr::has_cache(const std::string& path) { return valid_entry(path) != n
 bool GrepOcr::check() {
   if (ready_) return *ready_;
   try {
-    ocr_ = import_ ? import_() : std::nullopt;
+    ocr_ = import_();
   } catch (const std::exception& e) {
     ctx_.log("[ocr] " + std::string(OCR_COMPONENT) + " を読み込めません: " + e.what());
     ocr_.reset();

@@ -48,11 +48,17 @@ using OcrImport = std::function<std::optional<OcrComponent>()>;
 // The import of a program that carries no recognition component.
 std::optional<OcrComponent> no_ocr_component();
 
+// The program's own component (ocr_win over the settings file of `ctx`). It
+// is built into the program and always loads; whether this PC can recognise
+// anything is its `available`.
+OcrImport import_ocr_win(const AppContext& ctx);
+
 class GrepOcr {
  public:
-  // With the settings read from the settings file.
+  // With the settings read from the settings file. An empty `import` is the
+  // program's own component (import_ocr_win).
   explicit GrepOcr(const AppContext& ctx);
-  GrepOcr(const AppContext& ctx, Settings settings, OcrImport import = no_ocr_component,
+  GrepOcr(const AppContext& ctx, Settings settings, OcrImport import = {},
           double check_limit_sec = OCR_CHECK_LIMIT_SEC);
 
   // The cache contents, read from grep_ocr_cache.json on the first call.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -182,8 +184,12 @@ std::string OcrWin::read_in_bands(OcrImage& image, OcrRecognizer& main, OcrRecog
 }
 
 OcrWin& ocr_win(const std::filesystem::path& ini) {
-  // Never destroyed: an abandoned recognition may still use it at exit.
-  static OcrWin* const instance = new OcrWin(ini);
+  // Never destroyed: an abandoned recognition may still use one at exit.
+  static std::mutex* const lock = new std::mutex;
+  static auto* const instances = new std::map<std::filesystem::path, OcrWin*>;
+  const std::lock_guard<std::mutex> hold(*lock);
+  OcrWin*& instance = (*instances)[ini];
+  if (!instance) instance = new OcrWin(ini);
   return *instance;
 }
 

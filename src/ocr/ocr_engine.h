@@ -71,7 +71,8 @@ class OcrWin {
   OcrLast last_;
 };
 
-// The component of the running program, bound to its settings file on first use.
+// The component reading the tuning values of one settings file (the program
+// has one; tests use several), made on first use and kept for the process.
 OcrWin& ocr_win(const std::filesystem::path& ini);
 
 }  // namespace zelmo

@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/app_context.h"
+#include "common/file_io.h"
+#include "ocr/grep_ocr.h"
 #include "ocr/ocr_engine.h"
 #include "ocr/ocr_tesseract.h"
 #include "support/temp_dir.h"
@@ -206,6 +209,37 @@ TEST_F(TesseractOcr, RecognitionsOnSeveralThreadsAtOnce) {
     EXPECT_EQ(a[i], "東京都千代田区");
     EXPECT_EQ(b[i], "請求書の合計金額");
   }
+}
+
+// The program's own component behind the cache of a search: the first
+// object recognises and stores, the next one is served from the file, and the
+// misread dictionary corrects both without being stored.
+TEST_F(TesseractOcr, SearchCacheOverTheProgramsOwnComponent) {
+  TempDir images;
+  const std::filesystem::path scan = images / "請求書.png";
+  render_png(scan, 900, 300, {{"東京都千代田区", 40}, {"請求書の合計金額", 160}});
+  write_bytes(file("zelmo_app.ini"), "[settings]\nocr_english = no\n");
+  write_bytes(file("ocr_fix.csv"), "誤読,正しい\n合計金額,総額\n");
+  const AppContext ctx(dir_.path());
+  const std::string image = path_to_utf8(scan);
+
+  GrepOcr first(ctx, Settings{});
+  EXPECT_FALSE(first.has_cache(image));
+  ASSERT_TRUE(first.check()) << first.why();
+  EXPECT_EQ(first.text(image), "東京都千代田区\n請求書の総額");
+  EXPECT_EQ(first.new_count(), 1);
+  first.save();
+  const std::optional<std::string> cache = read_file(file("grep_ocr_cache.json"));
+  ASSERT_TRUE(cache);
+  EXPECT_NE(cache->find("請求書の合計金額"), std::string::npos) << *cache;
+
+  GrepOcr second(ctx, Settings{}, []() -> std::optional<OcrComponent> {
+    throw std::runtime_error("a cached image must not load the component");
+  });
+  EXPECT_TRUE(second.has_cache(image));
+  EXPECT_EQ(second.raw_text(image), "東京都千代田区\n請求書の合計金額");
+  EXPECT_EQ(second.text(image), "東京都千代田区\n請求書の総額");
+  EXPECT_EQ(second.new_count(), 0);
 }
 
 }  // namespace

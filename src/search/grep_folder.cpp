@@ -288,7 +288,7 @@ json content_search(const AppContext& ctx, const Settings& settings, const std::
   for (const std::string& e : r.img_exts)
     if (std::find(exts.begin(), exts.end(), e) == exts.end()) img_exts.push_back(e);
   std::optional<GrepOcr> ocr;
-  if (!img_exts.empty()) ocr.emplace(ctx, settings);
+  if (!img_exts.empty()) ocr.emplace(ctx, settings, r.ocr);
   GrepOcr* ocr_ptr = ocr ? &*ocr : nullptr;
 
   std::vector<std::string> listed = exts;

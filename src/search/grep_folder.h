@@ -12,6 +12,7 @@
 #include "common/app_context.h"
 #include "common/json.h"
 #include "config/settings.h"
+#include "ocr/grep_ocr.h"
 
 namespace zelmo {
 
@@ -30,6 +31,7 @@ struct GrepRequest {
   bool show_hidden = false;
   bool name_only = false;
   std::vector<std::string> img_exts;  // empty: no images
+  OcrImport ocr;                      // empty: the program's own recognition
 };
 
 // The result record ({ok, folder, hits, files, matched_files, skipped,

@@ -83,6 +83,7 @@ class GrepKindsTest : public SearchFolderTest {
     r.pattern = pattern;
     r.max_hits = max_hits;
     if (images) r.img_exts = GREP_IMAGE_DEFAULT;
+    r.ocr = no_ocr_component;  // recognition is the recognition tests' business
     return grep_folder(ctx(), Settings{}, r);
   }
 

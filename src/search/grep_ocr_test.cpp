@@ -76,7 +76,7 @@ TEST(GrepOcrCache, ValidEntryNeedsTheSameSizeAndWholeSeconds) {
   for (const Case& c : cases) {
     Fixture f;
     f.write_cache({{key_of(f.image), c.entry}});
-    GrepOcr ocr(f.ctx, Settings{});
+    GrepOcr ocr(f.ctx, Settings{}, no_ocr_component);
     EXPECT_EQ(ocr.has_cache(path_to_utf8(f.image)), c.valid) << c.what;
   }
 }
@@ -86,7 +86,7 @@ TEST(GrepOcrCache, UnusableCacheFileIsAnEmptyCache) {
   for (const std::string& bytes : files) {
     Fixture f;
     write_bytes(f.cache_file(), bytes);
-    GrepOcr ocr(f.ctx, Settings{});
+    GrepOcr ocr(f.ctx, Settings{}, no_ocr_component);
     EXPECT_FALSE(ocr.has_cache(path_to_utf8(f.image))) << bytes;
     EXPECT_THROW(ocr.raw_text(path_to_utf8(f.image)), std::runtime_error) << bytes;
     // Nothing was recognised, so nothing is written back.
@@ -107,7 +107,7 @@ TEST(GrepOcrCache, SameImageByAnotherWayOfWritingItsPath) {
     ways.push_back(to_lower(path_to_utf8(f.image)));
     ways.push_back(replace_all(path_to_utf8(f.image), "\\", "/"));
   }
-  GrepOcr ocr(f.ctx, Settings{});
+  GrepOcr ocr(f.ctx, Settings{}, no_ocr_component);
   for (const std::string& way : ways) {
     EXPECT_TRUE(ocr.has_cache(way)) << way;
     EXPECT_EQ(ocr.raw_text(way), "見積書") << way;
@@ -117,7 +117,7 @@ TEST(GrepOcrCache, SameImageByAnotherWayOfWritingItsPath) {
 TEST(GrepOcrCache, ChangedOrMissingImageHasNoValidEntry) {
   Fixture f;
   f.write_cache({{key_of(f.image), f.entry("a")}});
-  GrepOcr ocr(f.ctx, Settings{});
+  GrepOcr ocr(f.ctx, Settings{}, no_ocr_component);
   ASSERT_TRUE(ocr.has_cache(path_to_utf8(f.image)));
   // Touched: same size, new modification time.
   std::error_code ec;
@@ -133,7 +133,7 @@ TEST(GrepOcrText, CachedTextWithoutRecognition) {
   const fs::path other = f.images / "other.png";
   write_bytes(other, "x");
   f.write_cache({{key_of(f.image), f.entry("一行目\n二行目")}});
-  GrepOcr ocr(f.ctx, Settings{});
+  GrepOcr ocr(f.ctx, Settings{}, no_ocr_component);
   EXPECT_EQ(ocr.raw_text(path_to_utf8(f.image)), "一行目\n二行目");
   EXPECT_EQ(ocr.text(path_to_utf8(f.image)), "一行目\n二行目");
   for (const fs::path& image : {other, f.images / "missing.png"}) {
@@ -153,7 +153,7 @@ TEST(GrepOcrText, CachedTextWithoutRecognition) {
 
 TEST(GrepOcrCheck, NoComponentInThisBuild) {
   Fixture f;
-  GrepOcr ocr(f.ctx, Settings{});
+  GrepOcr ocr(f.ctx, Settings{}, no_ocr_component);
   EXPECT_EQ(ocr.why(), "");
   EXPECT_FALSE(ocr.check());
   EXPECT_EQ(ocr.why(), "zelmo_ocr が見つからない");
@@ -166,7 +166,7 @@ TEST(GrepOcrKind, ImageWithAValidEntryCountsAsRead) {
   f.write_cache({{key_of(f.image), f.entry("a")}});
   const std::vector<std::string> images = {".png"};
   const std::string path = path_to_utf8(f.image);
-  GrepOcr ocr(f.ctx, Settings{});
+  GrepOcr ocr(f.ctx, Settings{}, no_ocr_component);
   EXPECT_EQ(grep_kind(path, &ocr, images), GrepKind::img_cached);
   EXPECT_EQ(grep_kind(path, nullptr, images), GrepKind::img_new);
   EXPECT_EQ(grep_kind(path_to_utf8(f.images / "new.png"), &ocr, images), GrepKind::img_new);

@@ -87,11 +87,12 @@ std::optional<StartFailure> start_editor_at(const std::string& editor, const std
   return StartFailure{editor_failed_message(*program, error), error};
 }
 
-std::string ocr_text_open(const AppContext& ctx, const std::string& path, std::int64_t line) {
+std::string ocr_text_open(const AppContext& ctx, const std::string& path, std::int64_t line,
+                          const OcrImport& import) {
   const Settings settings = read_ini(ctx).settings;
   std::string text;
   try {
-    GrepOcr ocr(ctx, settings);
+    GrepOcr ocr(ctx, settings, import);
     text = ocr.text(path);
     ocr.save();
   } catch (const std::exception& e) {
@@ -141,7 +142,8 @@ std::vector<std::string> editor_goto_args(std::string_view editor, const std::st
   return {path};
 }
 
-std::string grep_open(const AppContext& ctx, const json& hit, std::string_view how_asked) {
+std::string grep_open(const AppContext& ctx, const json& hit, std::string_view how_asked,
+                      const OcrImport& ocr) {
   std::string how(how_asked.empty() ? "auto" : how_asked);
   if (how != "auto" && how != "default" && how != "ocrtext") how = "editor";
   const std::string path = expand(ctx, text_of(hit, "path"));
@@ -162,7 +164,7 @@ std::string grep_open(const AppContext& ctx, const json& hit, std::string_view h
     excel_goto(path, sheet, bang == std::string::npos ? cell : cell.substr(bang + 1));
     return "";
   }
-  if (how == "ocrtext") return ocr_text_open(ctx, path, line_of(hit));
+  if (how == "ocrtext") return ocr_text_open(ctx, path, line_of(hit), ocr);
   if (how == "auto" && (book || ends_with(lower, ".pdf") || isdir || is_set(hit, "ocr"))) {
     return shell_open(path);
   }

@@ -11,6 +11,7 @@
 
 #include "common/app_context.h"
 #include "common/json.h"
+#include "ocr/grep_ocr.h"
 
 namespace zelmo {
 
@@ -22,8 +23,10 @@ std::vector<std::string> editor_goto_args(std::string_view editor, const std::st
 
 // Opens the hit (`path`, `sheet`, `cell`, `line`, `cols`, `isdir`, `ocr`
 // read) the way `how` says ("auto", "editor", "default", "ocrtext"; anything
-// else counts as "editor"). Answers "" or a message for the user.
-std::string grep_open(const AppContext& ctx, const json& hit, std::string_view how);
+// else counts as "editor"). Answers "" or a message for the user. `ocr` is
+// the recognition component for "ocrtext" (empty: the program's own).
+std::string grep_open(const AppContext& ctx, const json& hit, std::string_view how,
+                      const OcrImport& ocr = {});
 
 // Shows the workbook in Excel with the sheet active and the cell selected,
 // on a thread of its own; falls back to the default program. Answers at

@@ -91,7 +91,8 @@ TEST(GrepOpen, RecognisedTextOfAnImageNeverRead) {
   AppContext ctx(here.path());
   write_bytes(files / "scan.png", "png");
   const json hit = {{"path", path_to_utf8(files / "scan.png")}, {"line", 2}, {"ocr", true}};
-  EXPECT_EQ(grep_open(ctx, hit, "ocrtext"), "読み取れませんでした: この PC では文字認識が使えない");
+  EXPECT_EQ(grep_open(ctx, hit, "ocrtext", no_ocr_component),
+            "読み取れませんでした: この PC では文字認識が使えない");
 }
 
 }  // namespace

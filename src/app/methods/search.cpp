@@ -6,6 +6,7 @@
 
 #include "config/settings.h"
 #include "files/editor.h"
+#include "ocr/grep_ocr.h"
 #include "search/grep_estimate.h"
 #include "search/grep_exts.h"
 #include "search/grep_open.h"
@@ -43,10 +44,17 @@ json grep_info(const AppContext& ctx) {
   const Settings s = read_ini(ctx).settings;
   std::string editor = file_name_of(editor_exe(ctx, s));
   if (editor.empty()) editor = "notepad.exe";
+  // Whether images can be read on this PC, and why not, for the panel to say
+  // beside its image option before anyone waits for a search.
+  GrepOcr ocr(ctx, s);
+  const bool ready = ocr.check();
+  std::string why = ready ? "" : ocr.why();
+  if (!ready && why.empty()) why = std::string(OCR_UNAVAILABLE);
   return json{{"exts", grep_exts(s)},
               {"image_exts", grep_image_exts(s)},
               {"max", s.grep_max},
-              {"editor", editor}};
+              {"editor", editor},
+              {"ocr", {{"ready", ready}, {"why", why}}}};
 }
 
 json estimate(const AppContext& ctx, const std::string& folder, const json& opts) {

@@ -121,8 +121,16 @@ TEST_F(SearchMethods, InfoEstimateProgressAndCancel) {
               "[behavior]\ngrep_exts = *.log\ngrep_image_exts = PNG\ngrep_max = 500\n"
               "[programs]\neditor = " +
                   path_to_utf8(tmp_ / "editor.exe") + "\n");
+  json info = call("grep_info", json::array());
+  // Whether this PC recognises text depends on what is installed: only the
+  // shape is fixed, and a "no" always comes with its reason.
+  const json ocr = info["ocr"];
+  ASSERT_TRUE(ocr["ready"].is_boolean()) << info.dump();
+  ASSERT_TRUE(ocr["why"].is_string()) << info.dump();
+  EXPECT_EQ(ocr["ready"].get<bool>(), ocr["why"].get<std::string>().empty()) << info.dump();
+  info.erase("ocr");
   EXPECT_EQ(
-      call("grep_info", json::array()),
+      info,
       (json{{"exts", {".log"}}, {"image_exts", {".png"}}, {"max", 500}, {"editor", "editor.exe"}}));
 
   write_bytes(tmp_ / "root" / "a.log", "x");
