@@ -137,8 +137,20 @@ describe('reading the answers', () => {
       imageExts: [],
       max: 2000,
       editor: 'sakura.exe',
+      ocr: { ready: true, why: '' },
     });
-    expect(toGrepInfo(undefined)).toEqual({ exts: [], imageExts: [], max: 0, editor: '' });
+    expect(toGrepInfo(undefined)).toEqual({
+      exts: [],
+      imageExts: [],
+      max: 0,
+      editor: '',
+      ocr: { ready: true, why: '' },
+    });
+    expect(toGrepInfo({ ocr: { ready: false, why: 'Tesseract に日本語がない' } }).ocr).toEqual({
+      ready: false,
+      why: 'Tesseract に日本語がない',
+    });
+    expect(toGrepInfo({ ocr: { ready: false } }).ocr).toEqual({ ready: false, why: 'この PC では文字認識が使えない' });
     expect(
       toGrepEstimate({
         ok: true,
@@ -392,6 +404,11 @@ describe('wording', () => {
       '3 件 / 2 ファイル（10 ファイルを検索・1.50 秒）',
       ['中止しました'],
     ],
+    [
+      { truncated: false, cancelled: false, ms: 9000, ocrNew: 2 },
+      '3 件 / 2 ファイル（10 ファイルを検索・画像 2 枚を新しく読み取り・9.00 秒）',
+      [],
+    ],
   ])('summary %#', (over, text, notes) => {
     const r = { hits: [1, 2, 3], matchedFiles: 2, files: 10, ...over };
     expect(summaryText(r)).toBe(text);
@@ -399,7 +416,13 @@ describe('wording', () => {
   });
 
   it('names the extensions searched and the hit limit', () => {
-    const info = { exts: ['.txt', '.md', '.csv', '.png'], imageExts: ['.png', '.jpg'], max: 2000, editor: '' };
+    const info = {
+      exts: ['.txt', '.md', '.csv', '.png'],
+      imageExts: ['.png', '.jpg'],
+      max: 2000,
+      editor: '',
+      ocr: { ready: true, why: '' },
+    };
     expect(scopeText(info, false, 3)).toEqual({
       line: '対象: .txt .md .csv … / 上限 2000 件',
       tip: '.txt .md .csv .png',

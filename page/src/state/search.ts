@@ -21,6 +21,8 @@ export interface GrepInfo {
   imageExts: string[];
   max: number;
   editor: string;
+  /** Whether this PC can recognise text in images, and why not. */
+  ocr: { ready: boolean; why: string };
 }
 
 export interface GrepHit {
@@ -93,7 +95,16 @@ export function toGrepInfo(v: unknown): GrepInfo {
     imageExts: strList(r.image_exts),
     max: count(r.max),
     editor: str(r.editor),
+    ocr: toOcrState(r.ocr),
   };
+}
+
+// An answer without the field comes from a program that does not say: take
+// recognition as there, as the search itself will tell otherwise.
+function toOcrState(v: unknown): GrepInfo['ocr'] {
+  const r = rec(v);
+  if (r.ready !== false) return { ready: true, why: '' };
+  return { ready: false, why: str(r.why) || 'この PC では文字認識が使えない' };
 }
 
 function toCols(v: unknown): [number, number][] {
@@ -234,8 +245,15 @@ export function secondsText(ms: number): string {
   return s < 10 ? s.toFixed(2) : s.toFixed(1);
 }
 
-export function summaryText(r: { hits: unknown[]; matchedFiles: number; files: number; ms: number }): string {
-  return `${r.hits.length} 件 / ${r.matchedFiles} ファイル（${r.files} ファイルを検索・${secondsText(r.ms)} 秒）`;
+export function summaryText(r: {
+  hits: unknown[];
+  matchedFiles: number;
+  files: number;
+  ms: number;
+  ocrNew?: number;
+}): string {
+  const fresh = r.ocrNew ? `・画像 ${r.ocrNew} 枚を新しく読み取り` : '';
+  return `${r.hits.length} 件 / ${r.matchedFiles} ファイル（${r.files} ファイルを検索${fresh}・${secondsText(r.ms)} 秒）`;
 }
 
 /** Notes after the summary: why the list may be incomplete. */

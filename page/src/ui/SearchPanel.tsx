@@ -137,17 +137,34 @@ export function SearchPanel({ search }: { search: Search }) {
           </button>
         </div>
         <div class="search-options" role="group" aria-label="検索の条件">
-          {OPTION_LABELS.map(([key, label, tip]) => (
-            <label key={key} class="search-option" title={tip}>
-              <input
-                type="checkbox"
-                checked={form.opts[key]}
-                onChange={(e) => search.setOptions({ ...form.opts, [key]: (e.target as HTMLInputElement).checked })}
-              />
-              {label}
-            </label>
-          ))}
+          {OPTION_LABELS.map(([key, label, tip]) => {
+            const noOcr = key === 'images' && info !== null && !info.ocr.ready;
+            return (
+              <label
+                key={key}
+                class={`search-option${noOcr ? ' unavailable' : ''}`}
+                title={noOcr ? `この PC では文字認識が使えません：${info.ocr.why}` : tip}
+              >
+                <input
+                  type="checkbox"
+                  checked={form.opts[key]}
+                  onChange={(e) => search.setOptions({ ...form.opts, [key]: (e.target as HTMLInputElement).checked })}
+                />
+                {label}
+                {noOcr && <IconWarning />}
+              </label>
+            );
+          })}
         </div>
+        {info && !info.ocr.ready && form.opts.images && !form.opts.names && (
+          <div class="search-ocr-note" role="note">
+            <IconWarning />
+            <div>
+              <div>この PC では画像の文字を読み取れません。読み取り済みの画像だけを探します。</div>
+              <div class="search-ocr-why">{info.ocr.why}</div>
+            </div>
+          </div>
+        )}
         {scope && !form.opts.names && (
           <div class="search-scope" title={scope.tip}>
             {scope.line}
