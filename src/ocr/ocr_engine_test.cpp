@@ -20,6 +20,8 @@ using testing::write_bytes;
 struct FakeBitmap : OcrBitmap {
   int scaled_width, scaled_height, top, rows;
   bool whole;
+  int width() const override { return scaled_width; }
+  int height() const override { return rows; }
 };
 
 // A page of lines of words, in pixels of the image as the recognizer sees it.

@@ -19,6 +19,8 @@ namespace zelmo {
 class OcrBitmap {
  public:
   virtual ~OcrBitmap() = default;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
 };
 
 // One recognised word: its text and box in pixels of the bitmap.
@@ -79,6 +81,13 @@ class OcrPlatform {
 std::string ocr_system_name();
 // The line that tells the user how to add Japanese recognition.
 std::string ocr_japanese_hint();
+
+// Decodes an image file for the platform's recognizer (Leptonica on Linux,
+// the Windows Imaging Component on Windows), in any format the platform
+// reads. Throws std::runtime_error with the platform's
+// text when the file cannot be opened or decoded. Needs no binding; on
+// Windows it needs COM on the calling thread.
+std::unique_ptr<OcrImage> open_ocr_image(const std::filesystem::path& path);
 
 // Binds the platform's recognition; throws std::runtime_error whose text is
 // the kind of failure, ": " and its message. Called once per process.

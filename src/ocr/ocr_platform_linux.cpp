@@ -57,6 +57,8 @@ class PixBitmap : public OcrBitmap {
  public:
   explicit PixBitmap(PixPtr pix) : pix_(std::move(pix)) {}
   PIX* pix() const { return pix_.get(); }
+  int width() const override { return pixGetWidth(pix_.get()); }
+  int height() const override { return pixGetHeight(pix_.get()); }
 
  private:
   PixPtr pix_;
@@ -207,25 +209,7 @@ class TesseractPlatform : public OcrPlatform {
   std::optional<int> max_dimension() override { return TESSERACT_MAX_DIMENSION; }
 
   std::unique_ptr<OcrImage> open(const std::filesystem::path& path) override {
-    // The system's own error for a file that cannot be opened.
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-      std::fclose(f);
-    } else {
-      throw std::runtime_error(errno_text(errno) + ": " + path.string());
-    }
-    PixPtr read(pixRead(path.c_str()));
-    if (!read) throw std::runtime_error("Leptonica: 画像として読めません: " + path.string());
-    PixPtr flat;
-    if (pixGetSpp(read.get()) == 4) {
-      // Transparent parts become white paper, not black.
-      flat.reset(pixAlphaBlendUniform(read.get(), 0xffffff00));
-    } else {
-      flat.reset(pixClone(read.get()));
-    }
-    if (!flat) throw std::runtime_error("Leptonica: 画像を変換できません: " + path.string());
-    PixPtr gray(pixConvertTo8(flat.get(), 0));
-    if (!gray) throw std::runtime_error("Leptonica: 画像を変換できません: " + path.string());
-    return std::make_unique<PixImage>(std::move(gray));
+    return open_ocr_image(path);
   }
 
   std::unique_ptr<OcrRecognizer> engine(const std::string& tag) override {
@@ -293,6 +277,31 @@ std::filesystem::path tessdata_folder() {
     if (std::filesystem::is_directory(dir, ec)) return dir;
   }
   return "/usr/share/tesseract-ocr/5/tessdata";
+}
+
+std::unique_ptr<OcrImage> open_ocr_image(const std::filesystem::path& path) {
+  // Failures reach the caller as exceptions; Leptonica's own messages on
+  // standard error would only be noise.
+  setMsgSeverity(L_SEVERITY_NONE);
+  // The system's own error for a file that cannot be opened.
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fclose(f);
+  } else {
+    throw std::runtime_error(errno_text(errno) + ": " + path.string());
+  }
+  PixPtr read(pixRead(path.c_str()));
+  if (!read) throw std::runtime_error("Leptonica: 画像として読めません: " + path.string());
+  PixPtr flat;
+  if (pixGetSpp(read.get()) == 4) {
+    // Transparent parts become white paper, not black.
+    flat.reset(pixAlphaBlendUniform(read.get(), 0xffffff00));
+  } else {
+    flat.reset(pixClone(read.get()));
+  }
+  if (!flat) throw std::runtime_error("Leptonica: 画像を変換できません: " + path.string());
+  PixPtr gray(pixConvertTo8(flat.get(), 0));
+  if (!gray) throw std::runtime_error("Leptonica: 画像を変換できません: " + path.string());
+  return std::make_unique<PixImage>(std::move(gray));
 }
 
 std::unique_ptr<OcrPlatform> make_tesseract_platform(const std::filesystem::path& tessdata) {
