@@ -1,0 +1,109 @@
+// The FAQ's Markdown: decoding files in any Japanese encoding, reading
+// entries, and writing them so that they read back the same.
+#include "faq/faq_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zelmo {
+namespace {
+
+using Entries = std::vector<FaqEntry>;
+
+TEST(FaqDecodeBytes, EachJapaneseEncodingAndTheLenientFallBack) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"UTF-8", "## 質問", "## 質問"},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF## 質問", "## 質問"},
+      // 質問 in code page 932 and in EUC-JP.
+      {"code page 932", "## \x8E\xBF\x96\xE2", "## 質問"},
+      {"EUC-JP", "## \xBC\xC1\xCC\xE4 \xA4\xA2", "## 質問 あ"},
+      {"none of them",
+       "a\xFF\xFE"
+       "b",
+       "a\xEF\xBF\xBD\xEF\xBF\xBD"
+       "b"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode_bytes(c.bytes), c.text) << c.what;
+}
+
+TEST(FaqParseMd, HeadingsCategoriesAndAnswers) {
+  const std::string text =
+      "# FAQ（ゼルモ）\r\n"
+      "<!-- comment -->\r\n"
+      "## 最初の質問  \r\n"
+      "\r\n"
+      "  分類 ： 基本\r\n"
+      "答えの一行目\r\n"
+      "### 小見出しは答えの一部\r\n"
+      "# 一つの # も答えの一部\r"
+      "\r"
+      "##\t二つ目\n"
+      "category: Setup\n"
+      "分類: これは答えの一行目ではなく二行目\n"
+      "##見出しではない（空白がない）\n"
+      "  \n"
+      "## \n"
+      "空の質問の答えは捨てられる\n"
+      "## 三つ目\n"
+      "\n"
+      "答え   \n"
+      "\n\n";
+  const Entries got = parse_md(text);
+  const Entries want = {
+      {"最初の質問", "基本", "答えの一行目\n### 小見出しは答えの一部\n# 一つの # も答えの一部"},
+      {"二つ目", "Setup", "分類: これは答えの一行目ではなく二行目\n##見出しではない（空白がない）"},
+      {"三つ目", "", "答え"},
+  };
+  EXPECT_EQ(got, want);
+}
+
+TEST(FaqParseMd, FirstLineIsTheOnlyOneLookedAtForACategory) {
+  struct Case {
+    const char* text;
+    FaqEntry entry;
+  };
+  const Case cases[] = {
+      {"## q\nカテゴリ:x\n", {"q", "x", ""}},
+      {"## q\nCATEGORY：  x y  \nbody", {"q", "x y", "body"}},
+      {"## q\nbody\n分類: x", {"q", "", "body\n分類: x"}},
+      {"## q\n分類 x\n", {"q", "", "分類 x"}},
+  };
+  for (const Case& c : cases) {
+    const Entries got = parse_md(c.text);
+    ASSERT_EQ(got.size(), 1u) << c.text;
+    EXPECT_EQ(got[0], c.entry) << c.text;
+  }
+}
+
+TEST(FaqToMd, ExactLayoutAndReadingBack) {
+  const Entries entries = {
+      {" 質問1 ", " 基本 ", "答え\n\n| 列 | 値 |\n|---|---|\n| a | 1 |"},
+      {"質問2", "", ""},
+      {"質問3", "", "- 一つ\n- 二つ"},
+  };
+  const std::string md = to_md(entries, "", "ゼルモ");
+  EXPECT_EQ(md,
+            "# FAQ（ゼルモ）\n\n"
+            "<!-- 「## 」で始まる行が質問です。その次の「分類:」の行は任意。\n"
+            "     回答の中で見出しを使うときは ### 以下にしてください。 -->\n\n"
+            "## 質問1\n分類: 基本\n\n答え\n\n| 列 | 値 |\n|---|---|\n| a | 1 |\n\n"
+            "## 質問2\n\n"
+            "## 質問3\n\n- 一つ\n- 二つ\n");
+  const Entries back = parse_md(md);
+  const Entries want = {
+      {"質問1", "基本", entries[0].answer}, {"質問2", "", ""}, {"質問3", "", "- 一つ\n- 二つ"}};
+  EXPECT_EQ(back, want);
+  EXPECT_EQ(to_md({}, "", "").substr(0, 6), "# FAQ\n");
+  EXPECT_EQ(to_md({}, "社内 FAQ", "ゼルモ").substr(0, 13), "# 社内 FAQ\n");
+}
+
+}  // namespace
+}  // namespace zelmo
