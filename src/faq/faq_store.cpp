@@ -230,6 +230,8 @@ fs::path image_base() { return image_base_of(settings()); }
 
 std::string app_name() { return settings().app; }
 
+std::string table_identifier() { return names_of(settings()).table; }
+
 void log_line(std::string_view line) { write_log(settings(), line); }
 
 json list_items(std::string_view q_in, std::string_view category_in) {

@@ -56,6 +56,9 @@ std::int64_t seed_if_new();
 // Local time to the second, as 2026-11-02T12:35:59.
 std::string now_s();
 
+// The entry table's name, quoted for statements.
+std::string table_identifier();
+
 // The folder relative picture paths in answers count from.
 std::filesystem::path image_base();
 // The application name of the settings.
