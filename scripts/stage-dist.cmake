@@ -1,7 +1,7 @@
 # Lays out the program folder after a build: shipped files into _internal, and
 # the commented settings file beside the executable unless the user has one.
 file(MAKE_DIRECTORY ${DIST}/_internal)
-file(GLOB shipped LIST_DIRECTORIES false ${SRC}/internal/*)
+file(GLOB shipped ${SRC}/internal/*)
 foreach(f IN LISTS shipped)
   file(COPY ${f} DESTINATION ${DIST}/_internal)
 endforeach()

@@ -15,6 +15,7 @@
 #include "common/file_io.h"
 #include "common/text.h"
 #include "config/settings.h"
+#include "faq/faq_store.h"
 #include "web/http/loopback_server.h"
 
 namespace zelmo {
@@ -49,13 +50,43 @@ std::string handed_over_note(const std::string& folder) {
          " を動いている窓の新しいタブで開きました。";
 }
 
+namespace {
+
+// The FAQ store works on the program folder's faq.db and writes to the
+// program's log; a failure costs the FAQ only, never the start.
+bool set_up_faq(const AppContext& ctx) {
+  try {
+    faq::SetupArgs args;
+    args.app = APP_NAME;
+    args.version = APP_VERSION;
+    args.here = path_to_utf8(ctx.here());
+    args.bundle = path_to_utf8(ctx.bundle());
+    args.log = [ctx](std::string_view line) { ctx.log(line); };
+    faq::setup(args);
+    return true;
+  } catch (const std::exception& e) {
+    ctx.log(std::string("[faq] 使えません: ") + e.what());
+    return false;
+  }
+}
+
+void seed_faq(const AppContext& ctx) {
+  try {
+    faq::seed_if_new();
+  } catch (const std::exception& e) {
+    ctx.log(std::string("[faq] 初期FAQ を入れられません: ") + e.what());
+  }
+}
+
+}  // namespace
+
 int run_startup(const std::vector<std::string>& argv, StartupPlatform& platform) {
   const AppContext ctx = AppContext::for_executable();
   const LaunchOptions options = parse_launch_options(argv);
   std::string step = "開始";
   try {
     step = "FAQ の準備";
-    ctx.log("[faq] 使えません: FAQ はこの版にはまだありません");
+    const bool faq_ready = set_up_faq(ctx);
 
     step = "設定の読み込み";
     const IniResult ini = read_ini(ctx);
@@ -86,6 +117,9 @@ int run_startup(const std::vector<std::string>& argv, StartupPlatform& platform)
           "zelmo.html を置いてください）");
     Api api(ctx, second_window, path_to_utf8(*page));
     api.register_methods(bridge);
+
+    step = "FAQ の初期データ";
+    if (faq_ready) seed_faq(ctx);
 
     step = "アプリケーション ID の設定";
     platform.set_app_id(ctx);

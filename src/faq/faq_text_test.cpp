@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "common/file_io.h"
 
 namespace zelmo {
 namespace {
@@ -103,6 +107,32 @@ TEST(FaqToMd, ExactLayoutAndReadingBack) {
   EXPECT_EQ(back, want);
   EXPECT_EQ(to_md({}, "", "").substr(0, 6), "# FAQ\n");
   EXPECT_EQ(to_md({}, "社内 FAQ", "ゼルモ").substr(0, 13), "# 社内 FAQ\n");
+}
+
+// The FAQ every new installation starts with: enough useful questions, each
+// in a category, with a table, a list and a picture that ships with it.
+TEST(FaqSeed, ShippedFaqReadsAsAUsefulFaq) {
+  const std::filesystem::path internal =
+      std::filesystem::path(ZELMO_SOURCE_DIR) / "resources" / "internal";
+  const std::optional<std::string> bytes = read_file(internal / path_from_utf8("初期FAQ.md"));
+  ASSERT_TRUE(bytes);
+  const Entries entries = parse_md(decode_bytes(*bytes));
+  EXPECT_GE(entries.size(), 12u);
+  bool table = false, list = false, picture = false;
+  for (const FaqEntry& e : entries) {
+    EXPECT_FALSE(e.category.empty()) << e.question;
+    EXPECT_FALSE(e.answer.empty()) << e.question;
+    table = table || e.answer.find("\n|---|") != std::string::npos;
+    list = list || e.answer.find("\n- ") != std::string::npos;
+    const std::size_t at = e.answer.find("](_internal/");
+    if (at == std::string::npos) continue;
+    picture = true;
+    const std::string source = e.answer.substr(at + 12, e.answer.find(')', at) - at - 12);
+    EXPECT_TRUE(std::filesystem::is_regular_file(internal / path_from_utf8(source))) << source;
+  }
+  EXPECT_TRUE(table);
+  EXPECT_TRUE(list);
+  EXPECT_TRUE(picture);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/file_io.h"
 #include "config/settings.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -68,16 +69,27 @@ TEST(ProgramFolder, CopiedFolderRunsAndLogsBesideItsExecutable) {
   fs::copy(ZELMO_DIST_DIR, dir.path() / "app",
            fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   fs::remove(dir.path() / "app" / "zelmo_app.log");
-  testing::ChildProcess p(
-      {(dir.path() / "app" / "zelmo_app").string(), "--serve"},
-      {{"TEMP", dir.path().string()}, {"XDG_RUNTIME_DIR", dir.path().string()}, {"DISPLAY", ""}});
-  auto line = p.read_line(std::chrono::seconds(15));
-  ASSERT_TRUE(line);
-  EXPECT_EQ(line->rfind("http://127.0.0.1:", 0), 0u);
-  p.kill();
+  fs::remove(dir.path() / "app" / "faq.db");
+  // Twice: the first start puts the shipped FAQ in, the second finds it seeded.
+  for (int run = 0; run < 2; ++run) {
+    testing::ChildProcess p(
+        {(dir.path() / "app" / "zelmo_app").string(), "--serve"},
+        {{"TEMP", dir.path().string()}, {"XDG_RUNTIME_DIR", dir.path().string()}, {"DISPLAY", ""}});
+    auto line = p.read_line(std::chrono::seconds(15));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->rfind("http://127.0.0.1:", 0), 0u);
+    p.kill();
+  }
   std::string log = read_bytes(dir.path() / "app" / "zelmo_app.log");
   EXPECT_NE(log.find("[start] v1.34.0"), std::string::npos) << log;
   EXPECT_TRUE(fs::is_directory(dir.path() / "app" / "_internal"));
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "app" / "_internal" / "faq_images" /
+                                  path_from_utf8("検索パネル.png")));
+  const std::string seeded = "[faq] 初期FAQを取り込みました（15件）: ";
+  const std::size_t first = log.find(seeded);
+  EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find(seeded, first + 1), std::string::npos) << "seeded once: " << log;
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "app" / "faq.db"));
 }
 
 }  // namespace
