@@ -5,6 +5,7 @@
 #include "app/methods/address.h"
 #include "app/methods/clipboard.h"
 #include "app/methods/drag_out.h"
+#include "app/methods/faq.h"
 #include "app/methods/favorites.h"
 #include "app/methods/file_progress.h"
 #include "app/methods/files.h"
@@ -52,6 +53,13 @@ void Api::register_methods(Bridge& bridge) {
   register_drag_out(bridge, ctx_, [this] { return window(); });
   // The sidebar's places and the Trash.
   register_place_methods(bridge, ctx_);
+}
+
+void Api::attach_faq(Bridge& bridge) {
+  attach_faq_methods(bridge, ctx_, [this] {
+    std::lock_guard lock(lock_);
+    return ui_;
+  });
 }
 
 }  // namespace zelmo

@@ -32,6 +32,10 @@ class Api {
   // Offers the page's methods through `bridge`.
   void register_methods(Bridge& bridge);
 
+  // Adds the FAQ tab's methods, whose dialogs show on the window's thread;
+  // only called when the FAQ store could be set up.
+  void attach_faq(Bridge& bridge);
+
   const AppContext& ctx() const { return ctx_; }
   bool second_window() const { return second_window_; }
   const std::string& html_path() const { return html_path_; }

@@ -117,6 +117,9 @@ int run_startup(const std::vector<std::string>& argv, StartupPlatform& platform)
           "zelmo.html を置いてください）");
     Api api(ctx, second_window, path_to_utf8(*page));
     api.register_methods(bridge);
+    // Without its store the FAQ tab's methods are left out; the page's help
+    // screen copes with their absence.
+    if (faq_ready) api.attach_faq(bridge);
 
     step = "FAQ の初期データ";
     if (faq_ready) seed_faq(ctx);

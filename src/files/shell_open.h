@@ -19,6 +19,11 @@ inline constexpr double SHELL_OPEN_WAIT_SEC = 10.0;
 // decides what happens to it.
 std::string shell_open(const std::string& path, double wait_sec = SHELL_OPEN_WAIT_SEC);
 
+// Hands a web address (http, https or file URL, used as given) to the
+// desktop's handler for it, the default browser. Answers "" when it was
+// handed over or is still being handed over, otherwise the error's text.
+std::string open_web_address(const std::string& url, double wait_sec = SHELL_OPEN_WAIT_SEC);
+
 // The answer when the desktop has no application for the item's type; the
 // page recognises it and offers the text editor instead.
 inline constexpr const char* NO_APPLICATION_MESSAGE =

@@ -94,4 +94,17 @@ std::string shell_open(const std::string& path, double wait_sec) {
   return open_failed_message(first, second);
 }
 
+std::string open_web_address(const std::string& url, double wait_sec) {
+  const std::optional<std::string> error = run_with_limit<std::string>(
+      [url]() -> std::string {
+        GError* err = nullptr;
+        if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &err)) return "";
+        std::string text = err && err->message ? err->message : "既定のブラウザがありません";
+        if (err) g_error_free(err);
+        return text;
+      },
+      wait_sec);
+  return error.value_or("");
+}
+
 }  // namespace zelmo

@@ -48,4 +48,19 @@ std::string shell_open(const std::string& path, double wait_sec) {
   return open_failed_message("ShellExecute=" + std::to_string(code), error);
 }
 
+std::string open_web_address(const std::string& url, double wait_sec) {
+  const std::optional<std::intptr_t> result = run_with_limit<std::intptr_t>(
+      [url] {
+        const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        const std::wstring target = to_wide(url);
+        HINSTANCE h =
+            ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        if (SUCCEEDED(hr)) CoUninitialize();
+        return reinterpret_cast<std::intptr_t>(h);
+      },
+      wait_sec);
+  if (!result || shell_execute_succeeded(*result)) return "";
+  return "ShellExecute=" + std::to_string(*result);
+}
+
 }  // namespace zelmo
