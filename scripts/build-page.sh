@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the user interface page into dist/_internal/zelmo.html.
+# Builds the user interface page into dist/_internal/zelmo.html, and the help
+# screen's FAQ tab into dist/_internal/faq_ui.html.
 # Safe to run on every build: it installs the page's npm packages only when
 # they are missing or older than the lock file, and skips the build when the
 # page is already newer than all of its sources.
@@ -8,6 +9,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 page="$root/page"
 out="$root/dist/_internal/zelmo.html"
+faq_out="$root/dist/_internal/faq_ui.html"
 
 if ! command -v npm >/dev/null 2>&1; then
   echo "build-page: npm not found; install Node.js 20 or newer" >&2
@@ -23,11 +25,17 @@ if [ ! -d node_modules ] || [ package-lock.json -nt node_modules ]; then
   touch node_modules
 fi
 
-if [ -f "$out" ]; then
-  newer="$(find src index.html package.json package-lock.json vite.config.ts tsconfig.json \
-    -newer "$out" -print -quit 2>/dev/null || true)"
+# One build makes both files, so it is skipped only when both exist and
+# neither is older than any source of either.
+if [ -f "$out" ] && [ -f "$faq_out" ]; then
+  newer=""
+  for built in "$out" "$faq_out"; do
+    newer="$(find src faq index.html package.json package-lock.json vite.config.ts vite.faq.config.ts tsconfig.json \
+      -newer "$built" -print -quit 2>/dev/null || true)"
+    if [ -n "$newer" ]; then break; fi
+  done
   if [ -z "$newer" ]; then
-    echo "build-page: $out is up to date"
+    echo "build-page: $out and $faq_out are up to date"
     exit 0
   fi
 fi

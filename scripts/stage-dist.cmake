@@ -5,10 +5,14 @@ file(GLOB shipped ${SRC}/internal/*)
 foreach(f IN LISTS shipped)
   file(COPY ${f} DESTINATION ${DIST}/_internal)
 endforeach()
-# A program folder other than dist/ takes the page that scripts/build-page.sh
-# built into dist/, when it has been built.
-if(DEFINED PAGE AND EXISTS ${PAGE})
-  file(COPY ${PAGE} DESTINATION ${DIST}/_internal)
+# A program folder other than dist/ takes the pages that scripts/build-page.sh
+# built into dist/ (the main page and the FAQ tab's), when they have been built.
+if(DEFINED PAGE)
+  foreach(page IN ITEMS ${PAGE}/zelmo.html ${PAGE}/faq_ui.html)
+    if(EXISTS ${page})
+      file(COPY ${page} DESTINATION ${DIST}/_internal)
+    endif()
+  endforeach()
 endif()
 if(NOT EXISTS ${DIST}/zelmo_app.ini)
   file(COPY ${SRC}/zelmo_app.ini DESTINATION ${DIST})

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -31,15 +32,30 @@ struct ApiFixture {
   AppContext ctx{dir.path()};
 };
 
-std::set<std::string> names_the_page_calls() {
-  std::ifstream in(std::string(ZELMO_SOURCE_DIR) + "/page/src/bridge/api.ts");
+std::set<std::string> names_called_in(const std::filesystem::path& file) {
+  std::ifstream in(file);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_FALSE(text.empty()) << "page/src/bridge/api.ts not read";
+  EXPECT_FALSE(text.empty()) << file << " not read";
   // call('name', …) and call<Type>('name', …)
   const std::regex call(R"(\bcall\s*(?:<[^(]*>)?\(\s*['"]([A-Za-z0-9_]+)['"])");
   std::set<std::string> out;
   for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
     out.insert((*it)[1]);
+  return out;
+}
+
+// The main page's calls, and the FAQ tab's, whose script is a page of its own.
+std::set<std::string> names_the_page_calls() {
+  const std::filesystem::path page = std::filesystem::path(ZELMO_SOURCE_DIR) / "page";
+  std::set<std::string> out = names_called_in(page / "src" / "bridge" / "api.ts");
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(page / "faq", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".ts" || name.find(".test.") != std::string::npos) continue;
+    const std::set<std::string> more = names_called_in(entry.path());
+    out.insert(more.begin(), more.end());
+  }
+  EXPECT_FALSE(ec) << ec.message();
   return out;
 }
 
@@ -50,6 +66,7 @@ TEST(Api, OffersExactlyTheMethodsThePageCalls) {
   Api api(f.ctx, false, "");
   Bridge bridge;
   api.register_methods(bridge);
+  api.attach_faq(bridge);
   const std::vector<std::string> offered = bridge.names();
   EXPECT_EQ(std::set<std::string>(offered.begin(), offered.end()), names_the_page_calls());
   // Offering them all a second time is a wiring fault, not a silent overwrite.

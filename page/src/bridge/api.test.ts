@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createApi, normalizeSettings, toPathKind } from './api';
+import { createApi, normalizeSettings, toFaqUi, toPathKind } from './api';
 import type { Client } from './client';
 
 describe('normalizeSettings', () => {
@@ -97,5 +97,23 @@ describe('toPathKind', () => {
     [null, { path: '', kind: 'unknown' }],
   ])('reads %j', (raw, want) => {
     expect(toPathKind(raw)).toEqual(want);
+  });
+});
+
+describe('toFaqUi', () => {
+  it.each([
+    [
+      { ok: true, path: '/p/faq_ui.html', html: '<p>x</p>' },
+      { ok: true, html: '<p>x</p>' },
+    ],
+    [
+      { ok: false, message: '読めません: x' },
+      { ok: false, message: '読めません: x' },
+    ],
+    // An answer that claims success without a page cannot be shown.
+    [{ ok: true }, { ok: false, message: 'FAQ の画面を読み込めません' }],
+    [null, { ok: false, message: 'FAQ の画面を読み込めません' }],
+  ])('reads %j', (raw, want) => {
+    expect(toFaqUi(raw)).toEqual(want);
   });
 });

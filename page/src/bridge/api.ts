@@ -184,6 +184,8 @@ export interface Api {
   trashRestore(ids: string[], same: '' | 'rename' | 'overwrite'): Promise<RestoreAnswer>;
   /** "" when emptied, else the message. */
   trashEmpty(): Promise<string>;
+  /** The FAQ tab's page: its HTML, or why it cannot be shown. */
+  faqUi(): Promise<FaqUi>;
 }
 
 /** One side of a name clash; null when it cannot be read. */
@@ -363,6 +365,14 @@ export function toRestoreAnswer(v: unknown): RestoreAnswer {
   return { done: num(r.done), errors: strList(r.errors), placed: strList(r.placed), clashes: strList(r.clashes) };
 }
 
+export type FaqUi = { ok: true; html: string } | { ok: false; message: string };
+
+export function toFaqUi(v: unknown): FaqUi {
+  const r = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
+  if (r.ok === true && typeof r.html === 'string') return { ok: true, html: r.html };
+  return { ok: false, message: str(r.message) || 'FAQ の画面を読み込めません' };
+}
+
 export function createApi(client: Client): Api {
   return {
     getSettings: async () => normalizeSettings(await client.call('get_settings')),
@@ -414,5 +424,7 @@ export function createApi(client: Client): Api {
     trashList: async () => toTrashList(await client.call('trash_list')),
     trashRestore: async (ids, same) => toRestoreAnswer(await client.call('trash_restore', ids, same)),
     trashEmpty: async () => message(await client.call('trash_empty')),
+    // The help screen's FAQ tab.
+    faqUi: async () => toFaqUi(await client.call('faq_ui')),
   };
 }

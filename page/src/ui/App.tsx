@@ -23,6 +23,7 @@ import { Splitter } from './Splitter';
 import { listSummary, selectionText, StatusBar } from './StatusBar';
 import { TabStrip } from './TabStrip';
 import { TrashView } from './TrashView';
+import { HelpScreen } from './HelpScreen';
 import { Toolbar } from './Toolbar';
 import { useFileOps } from './useFileOps';
 import { useLoading } from './useLoading';
@@ -67,6 +68,20 @@ function Window() {
   const places = usePlaces(path);
   const [trashShown, setTrashShown] = useState(false);
   useEffect(() => setTrashShown(false), [path, tab?.id]);
+  // The help screen is made the first time it opens and kept afterwards.
+  const [helpShown, setHelpShown] = useState(false);
+  const [helpMade, setHelpMade] = useState(false);
+  const help = {
+    open: helpShown,
+    show: () => {
+      setHelpMade(true);
+      setHelpShown(true);
+    },
+    close: () => {
+      setHelpShown(false);
+      window.setTimeout(() => refs.list.current?.focus(), 0);
+    },
+  };
   const drops = useTransfers(loading, nav, undo.record);
   const settingsActions = useSettings(loading, nav, drops);
   const fav = useFavoriteActions();
@@ -74,7 +89,7 @@ function Window() {
   const ops = useFileOps(loading, nav, drops.transfers, undo.record);
   const search = useSearch(nav);
   const menus = useMenus(nav, settingsActions, fav, ops, opening, search.show);
-  useShortcuts(nav, opening, ops, search, undo, trashShown);
+  useShortcuts(nav, opening, ops, search, undo, trashShown, help);
   useDropZone(drops.here, (t) => (drops.dropTarget.current = t));
 
   const loadingTab = (id: number) => state.listings[id]?.listing.kind === 'loading';
@@ -116,13 +131,21 @@ function Window() {
           onAddFavorite={menus.favoriteButton}
           onMore={menus.onMore}
           onSearch={search.show}
+          onHelp={() => (helpShown ? help.close() : help.show())}
+          helpShown={helpShown}
           searching={search.open}
           commands={ops.commandState}
           onCommand={thenList(ops.runCommand)}
         />
       </div>
       <div class="main">
-        <div class="sidebar-wrap" ref={refs.sidebar} tabIndex={-1} style={{ width: `${prefs.sidebarWidth}px` }}>
+        <div
+          class="sidebar-wrap"
+          ref={refs.sidebar}
+          tabIndex={-1}
+          inert={helpShown}
+          style={{ width: `${prefs.sidebarWidth}px` }}
+        >
           <Sidebar
             favorites={favorites}
             recent={state.recent}
@@ -164,7 +187,7 @@ function Window() {
               onReload={settingsActions.reloadSettings}
             />
           )}
-          <div class="list-under" inert={search.open || trashShown}>
+          <div class="list-under" inert={search.open || trashShown || helpShown}>
             <FileList
               folderKey={`${tab?.id ?? 0}:${path}`}
               listing={listing}
@@ -190,6 +213,7 @@ function Window() {
           {search.open && <SearchPanel search={search} />}
           {trashShown && <TrashView loading={loading} askSameNames={drops.askSameNames} />}
         </div>
+        {helpMade && <HelpScreen shown={helpShown} onClose={help.close} />}
       </div>
       <StatusBar
         summary={listSummary(listing)}

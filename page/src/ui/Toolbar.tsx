@@ -18,6 +18,7 @@ import {
   IconTrash,
   IconSize,
   IconSearch,
+  IconHelp,
 } from './icons';
 import { Breadcrumbs } from './Breadcrumbs';
 
@@ -156,6 +157,9 @@ export interface ToolbarProps {
   onSearch: () => void;
   /** The search panel is open. */
   searching: boolean;
+  onHelp: () => void;
+  /** The help screen is open. */
+  helpShown: boolean;
   commands: CommandState;
   onCommand: (c: ListCommand) => void;
 }
@@ -288,6 +292,14 @@ export function Toolbar(p: ToolbarProps) {
         pressed={p.isFavorite}
         disabled={!p.path}
         onClick={p.onAddFavorite}
+      />
+      <ToolButton
+        icon={<IconHelp />}
+        label="ヘルプ"
+        tip="ヘルプと FAQ (F1)"
+        showLabel={false}
+        pressed={p.helpShown}
+        onClick={p.onHelp}
       />
       <ToolButton
         icon={<IconMore />}

@@ -376,3 +376,11 @@ export const IconTrashBin = ({ size = 16, class: cls }: P) => (
     <path d="M6.3 6.8v5.2M9.7 6.8v5.2" stroke="#8A96A3" stroke-width="0.9" />
   </svg>
 );
+
+export const IconHelp = (p: P) => (
+  <Stroke {...p}>
+    <circle cx="8" cy="8" r="6.25" />
+    <path d="M6.2 6.3a1.9 1.9 0 1 1 2.6 1.75c-.5.22-.8.6-.8 1.15v.4" />
+    <circle cx="8" cy="11.6" r=".35" fill="currentColor" />
+  </Stroke>
+);

@@ -3,7 +3,8 @@
 // the history. Copy, cut, paste, delete, rename and the editor key act on
 // the rows only while the list (or nothing) has the focus, so the address
 // bar keeps its own. Ctrl+Shift+F opens the search panel and Esc closes it;
-// while it covers the list, the rows' keys do nothing.
+// while it covers the list, the rows' keys do nothing. F1 opens and closes
+// the help screen.
 
 import { useEffect, useRef } from 'preact/hooks';
 import { isTextField } from '../lib/dom';
@@ -25,6 +26,8 @@ export function useShortcuts(
   undo?: Pick<Undo, 'undoLast'>,
   /** Something else (the Trash view) lies over the list: its keys must not act on the rows. */
   listCovered = false,
+  /** The help screen: F1 opens it; while it is open the window's keys rest, and Esc closes it. */
+  help?: { open: boolean; show(): void; close(): void },
 ) {
   const { state, dispatch, refs } = useWindow();
   const { address, sidebar: sidebarRef, toolbar: toolbarRef, list: listRef } = refs;
@@ -57,6 +60,20 @@ export function useShortcuts(
         const back = state.menu.returnFocus;
         dispatch({ type: 'menu', menu: null });
         if (back?.isConnected) back.focus();
+      }
+      return;
+    }
+    if (help && e.key === 'F1' && !e.ctrlKey && !e.altKey && !e.shiftKey) {
+      if (help.open) help.close();
+      else help.show();
+      e.preventDefault();
+      return;
+    }
+    if (help?.open) {
+      // The help screen's own page handles its keys; what reaches the window closes it on Esc.
+      if (e.key === 'Escape') {
+        help.close();
+        e.preventDefault();
       }
       return;
     }
