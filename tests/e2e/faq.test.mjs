@@ -8,9 +8,9 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { record, recorder, row, useProgram } from './zelmo_server.mjs';
+import { ProgramFolder, record, recorder, row, useProgram } from './zelmo_server.mjs';
 
 let folder;
 let browser;
@@ -78,14 +78,21 @@ function desktopApps(bin) {
     path.join(apps, 'zelmo-e2e-browser.desktop'),
     `[Desktop Entry]\nType=Application\nName=ブラウザ\nExec=${web} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`,
   );
+  const folderOut = path.join(bin, 'folder.rec');
+  const files = recorder(bin, 'folder.sh', folderOut);
+  writeFileSync(
+    path.join(apps, 'zelmo-e2e-folder.desktop'),
+    `[Desktop Entry]\nType=Application\nName=フォルダ\nExec=${files} %U\nMimeType=inode/directory;\n`,
+  );
   const config = path.join(folder.root, 'home', '.config');
   mkdirSync(config, { recursive: true });
   writeFileSync(
     path.join(config, 'mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/http=zelmo-e2e-browser.desktop\nx-scheme-handler/https=zelmo-e2e-browser.desktop\n',
+    '[Default Applications]\nx-scheme-handler/http=zelmo-e2e-browser.desktop\n' +
+      'x-scheme-handler/https=zelmo-e2e-browser.desktop\ninode/directory=zelmo-e2e-folder.desktop\n',
   );
   folder.env = { ...folder.env, XDG_CONFIG_HOME: config };
-  return browserOut;
+  return { browserOut, folderOut };
 }
 
 const questions = (page) => page.$$eval('#help-faq .faq-item .faq-q', (els) => els.map((e) => e.textContent.trim()));
@@ -114,7 +121,7 @@ test('the FAQ is read, searched, edited, imported and exported from the help scr
   mkdirSync(work, { recursive: true });
   mkdirSync(path.join(exchange, 'pics'), { recursive: true });
   writeFileSync(path.join(work, 'メモ.txt'), 'メモ\n');
-  const browserOut = desktopApps(bin);
+  const { browserOut, folderOut } = desktopApps(bin);
   folder.env = { ...folder.env, DISPLAY: await startDisplay() };
 
   const url = await folder.start(['--serve', work]);
@@ -162,7 +169,7 @@ test('the FAQ is read, searched, edited, imported and exported from the help scr
     .locator('textarea[name="answer"]')
     .fill(
       '| 階 | 機種 |\n|---|---|\n| 2F | A3 カラー |\n\n' +
-        '[説明書](https://example.com/manual)\n\n' +
+        '[説明書](https://example.com/manual) [作業フォルダ](~/作業) [古い資料](~/ない/資料.pdf)\n\n' +
         '<img src=x onerror="window.__xss=1">\n<script>window.__xss=2</script>\n',
     );
   await editor.locator('.faq-preview table').waitFor();
@@ -178,6 +185,18 @@ test('the FAQ is read, searched, edited, imported and exported from the help scr
   const before = page.url();
   await answer.getByText('説明書').click();
   assert.deepEqual((await record(browserOut)).args, ['https://example.com/manual']);
+  assert.equal(page.url(), before);
+  // A path with ~ opens with the desktop's folder application; one that is not there says so.
+  await answer.getByText('作業フォルダ').click();
+  const opened = (await record(folderOut)).args;
+  assert.equal(opened.length, 1);
+  assert.ok(opened[0].endsWith(encodeURI('/home/作業')) || opened[0].endsWith('/home/作業'), opened[0]);
+  await answer.getByText('古い資料').click();
+  await page.waitForFunction(() =>
+    document
+      .querySelector('#help-faq .faq-message')
+      ?.textContent.includes('開けるリンクではありません: ~/ない/資料.pdf'),
+  );
   assert.equal(page.url(), before);
 
   // Editing it.
@@ -243,4 +262,34 @@ test('the FAQ is read, searched, edited, imported and exported from the help scr
   await page.keyboard.press('Escape');
   await screen.waitFor({ state: 'hidden' });
   assert.deepEqual(errors, []);
+});
+
+test('without its page the FAQ tab says so and the help screen still opens and closes', async () => {
+  const other = new ProgramFolder();
+  try {
+    rmSync(path.join(other.app, '_internal', 'faq_ui.html'));
+    const work = path.join(other.root, 'home', '作業');
+    mkdirSync(work, { recursive: true });
+    writeFileSync(path.join(work, 'メモ.txt'), 'メモ\n');
+    const url = await other.start(['--serve', work]);
+    const page = await browser.newPage({ viewport: { width: 1000, height: 700 } });
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await page.goto(url);
+    await row(page, 'メモ.txt').waitFor();
+    await page.getByRole('button', { name: 'ヘルプ' }).click();
+    await page
+      .locator('.help-body .help-note', {
+        hasText: 'faq_ui.html が見つかりません。このアプリと同じフォルダに置いてください。',
+      })
+      .waitFor();
+    assert.equal(await page.locator('#help-faq').innerHTML(), '');
+    await page.keyboard.press('Escape');
+    await page.locator('.help-screen').waitFor({ state: 'hidden' });
+    await row(page, 'メモ.txt').waitFor();
+    assert.deepEqual(errors, []);
+    await page.close();
+  } finally {
+    other.close();
+  }
 });
