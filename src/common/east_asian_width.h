@@ -1,0 +1,16 @@
+// Whether a character takes two columns on a Japanese screen (East Asian
+// Width Wide or Fullwidth), for lining up texts that mix kana, kanji and
+// ASCII in fixed-width columns. ICU's data on Linux, a built-in table on
+// Windows (which has no ICU). Pure; safe from any thread.
+#pragma once
+
+namespace zelmo {
+
+// True for the East Asian Width classes W and F.
+bool is_wide_character(char32_t c);
+
+// The built-in table's answer, on every platform, so a test can hold it
+// against ICU for every code point.
+bool is_wide_by_table(char32_t c);
+
+}  // namespace zelmo
