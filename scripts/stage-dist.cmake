@@ -17,3 +17,6 @@ endif()
 if(NOT EXISTS ${DIST}/zelmo_app.ini)
   file(COPY ${SRC}/zelmo_app.ini DESTINATION ${DIST})
 endif()
+# The feedback settings are a shipped file: the resource folder's copy is the
+# default, and a copy the user puts beside the executable wins over it.
+file(COPY ${SRC}/feedback.ini DESTINATION ${DIST}/_internal)
