@@ -145,11 +145,14 @@ Settings _load_config(const fs::path& path) {
   s.path = path;
   std::string shown = path_to_utf8(path);
   std::error_code ec;
-  if (!fs::exists(path, ec)) {
+  bool exists = fs::exists(path, ec);
+  if (!exists && !ec) {
     s.state = "見つかりません（既定値で動作）: " + shown;
     return s;
   }
-  std::optional<std::string> text = _read_text(path);
+  // A folder that cannot be looked into hides whether the file is there; the
+  // user is better told it could not be read than that it is missing.
+  std::optional<std::string> text = ec ? std::nullopt : _read_text(path);
   if (!text) {
     s.state = "読めませんでした: " + shown;
     return s;

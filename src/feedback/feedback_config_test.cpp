@@ -65,6 +65,13 @@ TEST(FeedbackConfig, TextIsUtf8WithOrWithoutMarkElseCp932ElseUnreadable) {
   }
 }
 
+TEST(FeedbackConfig, FileThatCannotBeOpenedIsUnreadable) {
+  TempDir dir;
+  fs::create_directories(dir / "feedback.ini");
+  EXPECT_EQ(_load_config(dir / "feedback.ini").state,
+            "読めませんでした: " + path_to_utf8(dir / "feedback.ini"));
+}
+
 TEST(FeedbackConfig, MissingFileKeepsEveryDefault) {
   TempDir dir;
   Settings s = _load_config(dir / "feedback.ini");
