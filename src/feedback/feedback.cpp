@@ -45,8 +45,8 @@ std::string app_name_of(const State& st, const Settings& s) {
   if (!trim(st.given.app).empty()) return trim(st.given.app);
   std::string exe = executable_path();
   if (!exe.empty()) {
-    std::string stem = path_to_utf8(path_from_utf8(exe).stem());
-    if (!stem.empty()) return stem;
+    std::string file_name = path_to_utf8(path_from_utf8(exe).filename());
+    if (!file_name.empty()) return file_name;
   }
   return "アプリ";
 }

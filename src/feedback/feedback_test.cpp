@@ -89,6 +89,7 @@ TEST_F(Feedback, ReadinessAndDefaultTicks) {
 }
 
 TEST_F(Feedback, SetupKeepsEarlierValuesAndSettingsWin) {
+  EXPECT_TRUE(app_name().starts_with("zelmo_unit_tests")) << "the program's own file name";
   setup("ゼルモ", "1.34.0", "画面 zelmo", {{"設定", "既定"}});
   json r = setup("", "", "", {});
   EXPECT_EQ(r["app"], "ゼルモ");
