@@ -125,7 +125,9 @@ TEST(FeedbackCompose, PaddingByDisplayWidth) {
        {Case{"PC名", "PC名　　　　"}, Case{"ユーザー名", "ユーザー名　"},
         Case{"OS", "OS　　　　　"}, Case{"実行体", "実行体　　　"},
         Case{"ABCDEFGHIJK", "ABCDEFGHIJK　"}, Case{"ABCDEFGHIJKLM", "ABCDEFGHIJKLM"},
-        Case{"とても長い環境の名前", "とても長い環境の名前"}, Case{"", "　　　　　　"}}) {
+        Case{"とても長い環境の名前", "とても長い環境の名前"}, Case{"", "　　　　　　"},
+        // Ambiguous characters (α) are full width on a Japanese screen.
+        Case{"α値", "α値　　　　"}}) {
     EXPECT_EQ(_pad(c.name), c.padded) << c.name;
   }
 }
