@@ -212,7 +212,9 @@ std::string media_type(std::string_view mime) {
   static const std::string_view SPECIALS = "()<>@,;:\\\"/[]?= ";
   const std::string type = trim_blanks(mime);
   const std::size_t slash = type.find('/');
-  if (slash == std::string::npos || slash == 0 || slash + 1 == type.size()) {
+  // Type and subtype names are at most 127 characters each.
+  if (slash == std::string::npos || slash == 0 || slash + 1 == type.size() || slash > 127 ||
+      type.size() - slash - 1 > 127) {
     return "application/octet-stream";
   }
   for (std::size_t i = 0; i < type.size(); ++i) {

@@ -119,9 +119,34 @@ TEST(EmlReadBack, AMailProgramDecodesWhatWasWritten) {
        {{dir / "one.png", "エラー画面のスクリーンショット（保存ダイアログ表示中）その二.png",
          "image/png"},
         {dir / "missing.png", "消えた.png", "image/png"},
-        {dir / "two.jpg", "two \"quoted\".jpg", "image/jpeg"}},
+        {dir / "two.jpg", "two \"quoted\".jpg", "image/jpeg"},
+        {dir / "two.jpg", std::string(120, 'n') + " long \"name\".jpg", "image/jpeg"}},
        json::array({{"", "support@example.com"}, {"山田 太郎", "yamada@example.co.jp"}}),
        json::array({{"Sato, Hanako", "sato@example.com"}})},
+      {"日本語の件名",
+       "a@example.com",
+       "",
+       "\"差出人, 太郎\" <me@example.com>",
+       "日本語の本文です。\n二行目\n",
+       {},
+       json::array({{"", "a@example.com"}}),
+       nullptr},
+      {"mixed",
+       "a@example.com",
+       "",
+       "",
+       "あ" + std::string(200, 'a') + "\n",
+       {},
+       json::array({{"", "a@example.com"}}),
+       nullptr},
+      {"spaced" + std::string(200, ' ') + "subject",
+       "a@example.com",
+       "",
+       "",
+       "body\n",
+       {},
+       json::array({{"", "a@example.com"}}),
+       nullptr},
       {"Plain ASCII subject",
        "a@example.com",
        "",
@@ -134,7 +159,7 @@ TEST(EmlReadBack, AMailProgramDecodesWhatWasWritten) {
        "a@example.com",
        "",
        "",
-       std::string(100, 'q') + "\nline two\n",
+       std::string(100, 'q') + "\nno line end at the end",
        {},
        json::array({{"", "a@example.com"}}),
        nullptr},
@@ -169,6 +194,8 @@ TEST(EmlReadBack, AMailProgramDecodesWhatWasWritten) {
       EXPECT_EQ(got["cc"], c.cc_parsed);
       if (sender.empty()) {
         EXPECT_TRUE(got["from"].is_null());
+      } else if (sender[0] == '"') {
+        EXPECT_EQ(got["from"], json::array({{"差出人, 太郎", "me@example.com"}}));
       } else {
         EXPECT_EQ(got["from"], json::array({{"", sender}}));
       }

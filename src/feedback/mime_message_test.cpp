@@ -77,9 +77,13 @@ void expect_well_formed(const std::string& message) {
 
 TEST(MimeText, EncodedWordsFitAndNeverSplitACharacter) {
   const std::vector<std::string> subjects = {
-      LONG_SUBJECT, std::string(200, 'x'),
-      "短い",       "plain subject with =?UTF-8?B?ZmFrZQ==?= inside",
-      "tab\there",  "🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉",
+      LONG_SUBJECT,
+      std::string(200, 'x'),
+      "短い",
+      "plain subject with =?UTF-8?B?ZmFrZQ==?= inside",
+      "tab\there",
+      "a" + std::string(200, ' ') + "b",
+      "🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉",
   };
   for (const auto& subject : subjects) {
     SCOPED_TRACE(subject);
@@ -87,6 +91,7 @@ TEST(MimeText, EncodedWordsFitAndNeverSplitACharacter) {
     std::string decoded;
     for (const auto& line : lines_of(field)) {
       EXPECT_LE(line.size(), 78u);
+      EXPECT_NE(line.find_first_not_of(' '), std::string::npos) << "a line of blanks only";
       std::size_t at = 0;
       while ((at = line.find("=?UTF-8?B?", at)) != std::string::npos) {
         const std::size_t end = line.find("?=", at + 10);
@@ -238,6 +243,14 @@ TEST(MimeAttachment, DispositionNamesTheFile) {
   for (const auto& c : cases) EXPECT_EQ(disposition_field(c.name), c.field);
 }
 
+TEST(MimeAttachment, LongAsciiNamesContinueQuoted) {
+  const std::string name = std::string(70, 'n') + " \"q\" " + std::string(20, 'm') + ".png";
+  EXPECT_EQ(disposition_field(name), "Content-Disposition: attachment;\r\n filename*0=\"" +
+                                         std::string(63, 'n') + "\";\r\n filename*1=\"" +
+                                         std::string(7, 'n') + " \\\"q\\\" " +
+                                         std::string(20, 'm') + ".png\"\r\n");
+}
+
 TEST(MimeAttachment, LongJapaneseNamesContinueOverLines) {
   const std::string name = "エラー画面のスクリーンショット（保存ダイアログ表示中）その二.png";
   const std::string field = disposition_field(name);
@@ -246,23 +259,53 @@ TEST(MimeAttachment, LongJapaneseNamesContinueOverLines) {
   for (const auto& line : lines_of(field)) EXPECT_LE(line.size(), 78u);
 }
 
-TEST(MimeAttachment, MediaTypeAndUnreadableFiles) {
+TEST(MimeAttachment, MediaTypeRule) {
+  TempDir dir;
+  write_bytes(dir / "a.bin", "x");
+  struct Case {
+    std::string mime;
+    std::string type;
+  };
+  const std::vector<Case> cases = {
+      {"image/png", "image/png"},
+      {"image/svg+xml", "image/svg+xml"},
+      {"image", "application/octet-stream"},
+      {"image/", "application/octet-stream"},
+      {"/png", "application/octet-stream"},
+      {"", "application/octet-stream"},
+      {"image/png; x=1", "application/octet-stream"},
+      {"image/" + std::string(200, 'p'), "application/octet-stream"},
+  };
+  for (const auto& c : cases) {
+    const std::string message =
+        _eml_bytes("s", "t@example.com", "", "", "body", {{dir / "a.bin", "a.bin", c.mime}});
+    EXPECT_NE(
+        message.find("\r\nContent-Type: " + c.type + "\r\nContent-Transfer-Encoding: base64\r\n"),
+        std::string::npos)
+        << c.mime;
+  }
+}
+
+TEST(MimeAttachment, UnreadableFilesAreLeftOut) {
   TempDir dir;
   write_bytes(dir / "a.png", "first");
-  write_bytes(dir / "c.bin", "third");
+  write_bytes(path_from_utf8(path_to_utf8(dir / "画面.png")), "third");
   const std::vector<StoredImage> pictures = {
       {dir / "a.png", "a.png", "image/png"},
       {dir / "gone.png", "gone.png", "image/png"},
       {dir.path(), "folder.png", "image/png"},
-      {dir / "c.bin", "c.bin", "image"},
+      {path_from_utf8(path_to_utf8(dir / "画面.png")), "画面.png", "image/png"},
   };
   const std::string message = _eml_bytes("s", "t@example.com", "", "", "body", pictures);
   expect_well_formed(message);
-  EXPECT_NE(message.find("Content-Type: image/png\r\n"), std::string::npos);
-  EXPECT_NE(message.find("Content-Type: application/octet-stream\r\n"), std::string::npos);
   EXPECT_EQ(message.find("gone.png"), std::string::npos);
   EXPECT_EQ(message.find("folder.png"), std::string::npos);
-  EXPECT_LT(message.find("a.png"), message.find("c.bin"));
+  const std::size_t first = message.find("filename=\"a.png\"");
+  const std::size_t last = message.find("filename*=UTF-8''%E7%94%BB%E9%9D%A2.png");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_LT(first, last);
+  EXPECT_NE(message.find("dGhpcmQ=\r\n"), std::string::npos);  // "third"
 }
 
 TEST(MimeMultipart, BoundaryIsNotInTheText) {
@@ -285,6 +328,11 @@ TEST(MimeMultipart, WellFormedForAwkwardInput) {
   for (const auto& body : bodies) {
     expect_well_formed(_eml_bytes(std::string(300, 'S'), "a@example.com, 山田 <y@example.com>", "",
                                   "", body, {{dir / "big.bin", "big.bin", "x/y"}}));
+    expect_well_formed(
+        _eml_bytes(LONG_SUBJECT + LONG_SUBJECT, "a@example.com", LONG_SUBJECT + " <c@example.com>",
+                   "\"差出人 太郎\" <me@example.com>", body,
+                   {{dir / "big.bin", LONG_SUBJECT + "のスクリーンショット.png", "image/png"},
+                    {dir / "big.bin", std::string(150, 'n') + ".png", "image/png"}}));
     expect_well_formed(smtp_message_bytes("件名", "a@example.com", "", "me@example.com", body, {}));
   }
 }
