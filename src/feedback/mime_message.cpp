@@ -340,7 +340,7 @@ std::string disposition_field(std::string_view name) {
     if (extended) {
       pieces.push_back(percent_piece(ch));
     } else if (ch == "\"" || ch == "\\") {
-      pieces.push_back("\\" + std::string(ch));
+      pieces.push_back(std::string(1, '\\').append(ch));
     } else {
       pieces.push_back(std::string(ch));
     }

@@ -82,7 +82,7 @@ TEST(MimeText, EncodedWordsFitAndNeverSplitACharacter) {
       "短い",
       "plain subject with =?UTF-8?B?ZmFrZQ==?= inside",
       "tab\there",
-      "a" + std::string(200, ' ') + "b",
+      std::string(1, 'a').append(200, ' ').append("b"),
       "🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉",
   };
   for (const auto& subject : subjects) {
