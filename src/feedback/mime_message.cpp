@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/base64.h"
@@ -381,9 +382,14 @@ std::string disposition_field(std::string_view name) {
 std::string internet_message(const MailHeader& header, std::string_view body,
                              const std::vector<StoredImage>& attachments) {
   std::string out = text_field("Subject", header.subject);
-  if (!trim_blanks(one_line(header.from)).empty()) out += address_field("From", header.from);
-  if (!trim_blanks(one_line(header.to)).empty()) out += address_field("To", header.to);
-  if (!trim_blanks(one_line(header.cc)).empty()) out += address_field("Cc", header.cc);
+  // A list with no address in it (blank, or only commas) gives no field, as
+  // an empty address field would not be valid.
+  for (const auto& [name, list] : {std::pair<const char*, const std::string&>{"From", header.from},
+                                   {"To", header.to},
+                                   {"Cc", header.cc}}) {
+    const std::string value = address_value(name, list);
+    if (!value.empty()) out += fold(name, value);
+  }
   if (header.unsent) out += "X-Unsent: 1\r\n";
   out += "MIME-Version: 1.0\r\n";
 
