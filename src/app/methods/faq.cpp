@@ -31,17 +31,6 @@ std::string given_path(const json& path) {
   return path.is_string() ? trim(path.get<std::string>()) : std::string();
 }
 
-// Case-insensitive prefix test for ASCII schemes.
-bool starts_with_scheme(std::string_view text, std::string_view scheme) {
-  if (text.size() < scheme.size()) return false;
-  for (std::size_t i = 0; i < scheme.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != scheme[i]) return false;
-  }
-  return true;
-}
-
 // At most `count` characters (code points) of a UTF-8 text.
 std::string first_chars(std::string_view text, std::size_t count) {
   std::size_t i = 0;
@@ -72,8 +61,10 @@ json faq_open(const std::string& url) {
   const std::string link = trim(url);
   if (link.empty()) return failure("リンクが空です");
   try {
-    if (starts_with_scheme(link, "http://") || starts_with_scheme(link, "https://") ||
-        starts_with_scheme(link, "file://")) {
+    // The scheme in any case: "HTTPS://" is a web address too.
+    const std::string head = ascii_lower(std::string_view(link).substr(0, 8));
+    if (starts_with(head, "http://") || starts_with(head, "https://") ||
+        starts_with(head, "file://")) {
       const std::string error = open_web_address(link);
       if (!error.empty()) return failure("開けません: " + error);
       return json{{"ok", true}};
