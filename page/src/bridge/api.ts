@@ -186,6 +186,16 @@ export interface Api {
   trashEmpty(): Promise<string>;
   /** The FAQ tab's page: its HTML, or why it cannot be shown. */
   faqUi(): Promise<FaqUi>;
+  // ---- The help screen's about box and feedback form. The answers are
+  // records the help screen reads and checks itself (ui/help/records.ts).
+  about(): Promise<unknown>;
+  reveal(path: string): Promise<unknown>;
+  copyText(text: string): Promise<unknown>;
+  fbInfo(): Promise<unknown>;
+  fbSend(payload: unknown): Promise<unknown>;
+  fbPickImages(): Promise<unknown>;
+  fbRevealConfig(): Promise<unknown>;
+  fbCapture(mode: 'window' | 'screen'): Promise<unknown>;
 }
 
 /** One side of a name clash; null when it cannot be read. */
@@ -426,5 +436,14 @@ export function createApi(client: Client): Api {
     trashEmpty: async () => message(await client.call('trash_empty')),
     // The help screen's FAQ tab.
     faqUi: async () => toFaqUi(await client.call('faq_ui')),
+    // The about box and the feedback form.
+    about: () => client.call('about'),
+    reveal: (path) => client.call('reveal', path),
+    copyText: (text) => client.call('copy_text', text),
+    fbInfo: () => client.call('fb_info'),
+    fbSend: (payload) => client.call('fb_send', payload),
+    fbPickImages: () => client.call('fb_pick_images'),
+    fbRevealConfig: () => client.call('fb_reveal_config'),
+    fbCapture: (mode) => client.call('fb_capture', mode),
   };
 }

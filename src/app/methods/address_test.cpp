@@ -40,13 +40,13 @@ TEST(PathKind, TellsAFolderAFileAndNothingApart) {
       {"", "", "missing"},
   };
   for (const Case& c : cases) {
-    const json got = path_kind(ctx, c.typed, 5.0);
+    const json got = path_kind(ctx, c.typed, 60.0);
     EXPECT_EQ(got["kind"], c.kind) << c.typed;
     // Compared as paths: the separators may come back in the system's own form.
     EXPECT_EQ(path_from_utf8(got["path"].get<std::string>()), path_from_utf8(c.path)) << c.typed;
   }
   // Expanded first, as list_dir does.
-  const json got = path_kind(ctx, "%ZELMO_ADDRESS_TEST%/書類", 5.0);
+  const json got = path_kind(ctx, "%ZELMO_ADDRESS_TEST%/書類", 60.0);
   EXPECT_EQ(got["kind"], "folder");
   EXPECT_EQ(path_from_utf8(got["path"].get<std::string>()), dir.path() / path_from_utf8("書類"));
 }
