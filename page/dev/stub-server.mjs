@@ -18,6 +18,9 @@ const here = dirname(fileURLToPath(import.meta.url));
 const DEFAULT_PAGE = resolve(here, '../../dist/_internal/zelmo.html');
 
 const HOME = '/home/tanaka';
+// A small made-up window picture, for the feedback form's thumbnails.
+const STUB_PNG =
+  'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAGAAAAA8CAIAAAAWtijjAAAAyElEQVR42u3YsQ3CMBQE0MzBKKzDtDSUjIFEQR1qmihSEPjOz/oTPJ3P+l5O54vZmAUBIECAAAECVAv0eL4Ozvp5rrf7+LPuPt8HKjuAAI0G9OOOkCAJGjtr/wRS0q4YIEBtq0YzkARF7quRQEraKwYI0FYHARrrFWsGkqDUv3olDQjQjB0EKK+zU4GaE6SklTQgQG2vWDOQBGXvq0lAStorBghQ1bK6p9eCgZoT5IrF/9UraUCAJuogQMGdHQbUnCAdpKSnBHoDlai3UOaf+jkAAAAASUVORK5CYII=';
 const BIG = `${HOME}/大量データ`;
 const BIG_COUNT = 100000;
 const QUOTES = '/mnt/share/営業部/見積書/2026年度';
@@ -123,7 +126,13 @@ function bigFolder() {
   for (let i = rows.length; i < BIG_COUNT; i++) {
     const k = kinds[i % kinds.length];
     const who = i % 3 === 0 ? '測定データ' : i % 3 === 1 ? 'sensor' : '検査記録';
-    rows.push([`${who}_${i}.${k}`, false, (i * 7919) % 5000000, at(2025, 1, 1, 0, 0) + i * 97, i % 17 === 0 ? { cloud: true } : {}]);
+    rows.push([
+      `${who}_${i}.${k}`,
+      false,
+      (i * 7919) % 5000000,
+      at(2025, 1, 1, 0, 0) + i * 97,
+      i % 17 === 0 ? { cloud: true } : {},
+    ]);
   }
   return rows;
 }
@@ -149,7 +158,16 @@ export async function startStub(opts = {}) {
   const tree = new Map();
   let nasBusyUntil = 0;
   const NAS_WAIT = opts.nasWait ?? 2500;
-  const entry = (name, dir, size, mtime, extra = {}) => ({ name, dir, size, mtime, cloud: false, pinned: false, hidden: false, ...extra });
+  const entry = (name, dir, size, mtime, extra = {}) => ({
+    name,
+    dir,
+    size,
+    mtime,
+    cloud: false,
+    pinned: false,
+    hidden: false,
+    ...extra,
+  });
   const fromRows = (rows) => rows.map(([name, dir, size, mtime, extra]) => entry(name, dir, size, mtime, extra));
   for (const [p, rows] of Object.entries(FOLDERS)) tree.set(p, fromRows(rows));
   const join = (dir, name) => (dir === '/' ? `/${name}` : `${dir}/${name}`);
@@ -178,7 +196,11 @@ export async function startStub(opts = {}) {
     }
   };
   const copySubtree = (from, to) => {
-    for (const k of subtreeKeys(from)) tree.set(to + k.slice(from.length), tree.get(k).map((r) => ({ ...r })));
+    for (const k of subtreeKeys(from))
+      tree.set(
+        to + k.slice(from.length),
+        tree.get(k).map((r) => ({ ...r })),
+      );
   };
   const removeEntry = (p) => {
     const rows = dirOf(parentOf(p));
@@ -208,14 +230,19 @@ export async function startStub(opts = {}) {
 
   let grepState = null;
   const methods = {
-    get_settings: () => ({ ...settings, bar_label: config.barLabel, favorites: settings.favorites.map((f) => ({ ...f })) }),
+    get_settings: () => ({
+      ...settings,
+      bar_label: config.barLabel,
+      favorites: settings.favorites.map((f) => ({ ...f })),
+    }),
     jslog: (msg) => {
       process.stderr.write(`[js] ${msg}\n`);
       return '';
     },
     add_favorite: (name, path) => {
       if (typeof name !== 'string' || typeof path !== 'string') throw new Error('引数が正しくありません');
-      if (/[|\t]/.test(name)) return favAnswer(`名前に使えない文字が含まれています：「${name}」\n「|」とタブは使えません。`);
+      if (/[|\t]/.test(name))
+        return favAnswer(`名前に使えない文字が含まれています：「${name}」\n「|」とタブは使えません。`);
       const dup = settings.favorites.find((f) => f.path === path);
       if (dup) return favAnswer(`このフォルダは既にお気に入りに登録されています。\n（名前：${dup.name}）`);
       settings.favorites.push({ name, path });
@@ -223,14 +250,21 @@ export async function startStub(opts = {}) {
     },
     rename_favorite: (idx, path, name) => {
       const f = settings.favorites[idx];
-      if (!f || f.path !== path) return favAnswer('お気に入りの一覧が他で変更されていました。\n最新の一覧を表示しました。もう一度操作してください。');
-      if (/[|\t]/.test(name)) return favAnswer(`名前に使えない文字が含まれています：「${name}」\n「|」とタブは使えません。`);
+      if (!f || f.path !== path)
+        return favAnswer(
+          'お気に入りの一覧が他で変更されていました。\n最新の一覧を表示しました。もう一度操作してください。',
+        );
+      if (/[|\t]/.test(name))
+        return favAnswer(`名前に使えない文字が含まれています：「${name}」\n「|」とタブは使えません。`);
       f.name = name;
       return favAnswer();
     },
     remove_favorite: (idx, path) => {
       const f = settings.favorites[idx];
-      if (!f || f.path !== path) return favAnswer('お気に入りの一覧が他で変更されていました。\n最新の一覧を表示しました。もう一度操作してください。');
+      if (!f || f.path !== path)
+        return favAnswer(
+          'お気に入りの一覧が他で変更されていました。\n最新の一覧を表示しました。もう一度操作してください。',
+        );
       settings.favorites.splice(idx, 1);
       return favAnswer();
     },
@@ -256,7 +290,12 @@ export async function startStub(opts = {}) {
         // and while it is still out in the background, later reads say so at once.
         if (Date.now() < nasBusyUntil) {
           await sleep(200);
-          return { path, timeout: true, still: true, error: '前回の読み込みがまだ返ってきていません（OneDrive／ネットワーク待ち）' };
+          return {
+            path,
+            timeout: true,
+            still: true,
+            error: '前回の読み込みがまだ返ってきていません（OneDrive／ネットワーク待ち）',
+          };
         }
         nasBusyUntil = Date.now() + NAS_WAIT + 6000;
         await sleep(NAS_WAIT);
@@ -267,7 +306,10 @@ export async function startStub(opts = {}) {
         };
       }
       if (path.startsWith('/media/tanaka/USB')) {
-        return { path, error: `FileNotFoundError: 指定されたパスが見つかりません。USB メモリが取り外された可能性があります。` };
+        return {
+          path,
+          error: `FileNotFoundError: 指定されたパスが見つかりません。USB メモリが取り外された可能性があります。`,
+        };
       }
       const rows = dirOf(path);
       if (!rows) return { path, error: `FileNotFoundError: 指定されたパスが見つかりません：「${path}」` };
@@ -283,7 +325,7 @@ export async function startStub(opts = {}) {
       await sleep(path === BIG ? 900 : 400);
       const t = { size: 0, files: 0, dirs: 0, cloud: 0, errors: 0, partial: false, sec: 0.4 };
       const walk = (p, depth) => {
-        const rows = depth > 3 ? [] : dirOf(p) ?? [];
+        const rows = depth > 3 ? [] : (dirOf(p) ?? []);
         for (const r of rows) {
           if (r.dir) {
             t.dirs++;
@@ -315,7 +357,8 @@ export async function startStub(opts = {}) {
       const e = rows?.find((r) => r.name === baseOf(path));
       if (!e) return `「${baseOf(path)}」が見つかりません。別の場所で移動または削除された可能性があります。`;
       if (!newName || /\//.test(newName)) return `「${newName}」という名前は使えません。`;
-      if (rows.some((r) => r.name === newName && r !== e)) return `「${newName}」という名前の項目は既にあります。別の名前を指定してください。`;
+      if (rows.some((r) => r.name === newName && r !== e))
+        return `「${newName}」という名前の項目は既にあります。別の名前を指定してください。`;
       if (e.dir) moveSubtree(path, join(up, newName));
       e.name = newName;
       return '';
@@ -330,10 +373,106 @@ export async function startStub(opts = {}) {
       await sleep(150);
       const missing = [];
       for (const p of paths) if (!removeEntry(p)) missing.push(baseOf(p));
-      return missing.length ? `削除できませんでした（項目が見つかりません）\n削除できなかった項目：${missing.join('、')}` : '';
+      return missing.length
+        ? `削除できませんでした（項目が見つかりません）\n削除できなかった項目：${missing.join('、')}`
+        : '';
     },
-    open_item: (path) => (/\.(exe|msi)$/i.test(path) ? launched(`explorer ${path}`) : /\.zip$/i.test(path) ? `開けませんでした（ShellExecute=31 / 関連付けられたアプリがありません）` : launched(`open ${path}`)),
+    open_item: (path) =>
+      /\.(exe|msi)$/i.test(path)
+        ? launched(`explorer ${path}`)
+        : /\.zip$/i.test(path)
+          ? `開けませんでした（ShellExecute=31 / 関連付けられたアプリがありません）`
+          : launched(`open ${path}`),
     open_in_editor: (paths) => launched(`editor ${paths.join(' ')}`),
+    // The help screen's about box and feedback form.
+    about: () => ({
+      app: 'ゼルモ',
+      version: '1.34.0（1.34.0.073_20261102_123559）',
+      exe_dir: '/opt/zelmo',
+      log_path: '/opt/zelmo/zelmo_app.log',
+      text: [
+        '■ ゼルモ v1.34.0（1.34.0.073_20261102_123559）',
+        '  実行の形: exe＋_internal',
+        '',
+        '■ 実行体',
+        '/opt/zelmo/zelmo_app',
+        '',
+        '■ 画面HTML',
+        '/opt/zelmo/_internal/zelmo.html（exe に内蔵の版）',
+        '',
+        '■ 設定・記録の場所',
+        '  設定(ini): /opt/zelmo/zelmo_app.ini（あり）',
+        '  ログ: /opt/zelmo/zelmo_app.log',
+        '  問合せの設定: /opt/zelmo/feedback.ini（あり）',
+        '',
+        '■ プロセスID / libstdc++ / WebKitGTK',
+        '4242 / 12 / 2.46.5',
+      ].join('\n'),
+    }),
+    fb_info: () => ({
+      module: '1.2',
+      app: 'ゼルモ',
+      version: '1.34.0（画面 zelmo）',
+      kinds: ['問合せ', '要望', '不具合'],
+      templates: {
+        問合せ:
+          '＜どの場面ですか＞\n\n\n＜こうなると思っていました＞\n\n\n＜実際はこうなっていました＞\n\n\n＜聞きたいこと＞\nこれを避けるには、どうしたらよいでしょうか。\n',
+        要望: '＜どの場面ですか＞\n\n\n＜追加してほしい機能＞\n\n\n＜あると、どう良くなりますか＞\n\n',
+        不具合: '＜事象＞\n\n\n＜期待していた結果＞\n\n\n＜実際の結果＞\n\n\n＜再現の手順＞\n1. \n2. \n3. \n',
+      },
+      mail_ready: true,
+      mail_reason: '',
+      mail_to: 'pc-kanri@example.co.jp',
+      mail_cc: '',
+      mail_method: 'draft',
+      mail_method_label: '下書きを開く',
+      teams_ready: false,
+      teams_host: '',
+      send_mail: true,
+      send_teams: false,
+      config: '/opt/zelmo/feedback.ini',
+      config_state: '読み込みました: /opt/zelmo/feedback.ini',
+      save_dir: `${HOME}/.local/share/ゼルモ/feedback`,
+      env: [
+        { name: 'PC名', value: 'SOUMU-PC07' },
+        { name: 'ユーザー名', value: 'tanaka' },
+        { name: 'OS', value: 'Linux 6.1.0 (#1 SMP Debian 6.1.115-1)' },
+        { name: '日時', value: '2026/12/17 10:24:31' },
+      ],
+    }),
+    fb_pick_images: () => ({
+      ok: true,
+      images: [{ name: '保存エラー.png', mime: 'image/png', data: STUB_PNG }],
+      message: '',
+    }),
+    fb_capture: async () => {
+      await sleep(300);
+      return {
+        ok: true,
+        name: '画面_20261217_102431.png',
+        mime: 'image/png',
+        data: STUB_PNG,
+        width: 1280,
+        height: 780,
+        message: '画面を取り込みました（1280×780）',
+      };
+    },
+    fb_send: async (payload) => {
+      await sleep(1200);
+      const folder = `${HOME}/.local/share/ゼルモ/feedback/20261217_102431_${payload?.kind ?? '問合せ'}`;
+      return {
+        ok: true,
+        subject: `[${payload?.kind}] ゼルモ v1.34.0（画面 zelmo） ${payload?.title}`,
+        folder,
+        images: (payload?.images ?? []).length,
+        notes: [],
+        mail: { ok: true, message: 'メールの下書きを開きました（thunderbird）。内容を確かめて送信してください。' },
+        message: `メールの下書きを開きました（thunderbird）。内容を確かめて送信してください。\n控え: ${folder}`,
+      };
+    },
+    reveal: (path) => (launched(`reveal ${path}`), { ok: true, message: 'エクスプローラーで開きました' }),
+    copy_text: () => ({ ok: true }),
+    fb_reveal_config: () => ({ ok: true, message: 'エクスプローラーで開きました' }),
     // Content search: a made-up search of the quotes folder that takes a few
     // seconds, so the progress, 中止 and the result can all be seen.
     grep_info: () => ({
@@ -364,7 +503,13 @@ export async function startStub(opts = {}) {
       }
       grepState.running = false;
       const hits = [];
-      const rels = ['見積書_A社.txt', '2026年度/見積書_B社.xlsx', '議事録/定例会議.md', '資料/提案書.pdf', 'スキャン/名刺.png'];
+      const rels = [
+        '見積書_A社.txt',
+        '2026年度/見積書_B社.xlsx',
+        '議事録/定例会議.md',
+        '資料/提案書.pdf',
+        'スキャン/名刺.png',
+      ];
       for (let n = 0; n < 3000; n++) {
         const rel = n < 4 ? rels[0] : rels[1 + (n % 4)] + (n > 12 ? `_${Math.floor(n / 8)}` : '');
         const name = rel.split('/').pop();
@@ -384,7 +529,10 @@ export async function startStub(opts = {}) {
         hits: grepState.cancel ? hits.slice(0, 40) : hits,
         files: grepState.done,
         matched_files: 412,
-        skipped: ['古い資料/壊れた.xlsx（Excel として読めない: File is not a zip file）', 'スキャン/請求書.pdf（文字を持たない（スキャン））'],
+        skipped: [
+          '古い資料/壊れた.xlsx（Excel として読めない: File is not a zip file）',
+          'スキャン/請求書.pdf（文字を持たない（スキャン））',
+        ],
         truncated: !grepState.cancel,
         cancelled: grepState.cancel,
         exts: ['.txt'],
@@ -492,7 +640,11 @@ export async function startStub(opts = {}) {
 
     if (req.method === 'GET' && url.pathname === '/events') {
       if (url.searchParams.get('token') !== token) return send(401, { error: 'unauthorized' });
-      res.writeHead(200, { 'Content-Type': 'text/event-stream', 'Cache-Control': 'no-store', Connection: 'keep-alive' });
+      res.writeHead(200, {
+        'Content-Type': 'text/event-stream',
+        'Cache-Control': 'no-store',
+        Connection: 'keep-alive',
+      });
       res.write(': connected\n\n');
       clients.add(res);
       req.on('close', () => clients.delete(res));

@@ -3,16 +3,23 @@
 // fetched the first time the tab is shown and then kept, so what the user
 // typed there survives closing and opening the screen. Without the FAQ (an
 // old or broken installation) the tab says so and the rest keeps working.
+// The 問い合わせ and バージョン情報 tabs stay mounted for the same reason.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { errorText } from '../bridge/client';
+import { HelpAbout } from './HelpAbout';
+import { HelpFeedback } from './HelpFeedback';
 import { placeFragment } from './helpFragment';
 import { IconClose } from './icons';
 import { useWindow } from './windowContext';
 
 type FaqLoad = { kind: 'idle' } | { kind: 'loading' } | { kind: 'shown' } | { kind: 'failed'; message: string };
 
-const TABS = [{ page: 'faq', label: 'よくある質問（FAQ）' }] as const;
+const TABS = [
+  { page: 'faq', label: 'よくある質問（FAQ）' },
+  { page: 'feedback', label: '問い合わせ' },
+  { page: 'about', label: 'バージョン情報' },
+] as const;
 
 export function HelpScreen(props: { shown: boolean; onClose: () => void }) {
   const { api } = useWindow();
@@ -20,6 +27,8 @@ export function HelpScreen(props: { shown: boolean; onClose: () => void }) {
   const [faq, setFaq] = useState<FaqLoad>({ kind: 'idle' });
   const faqRef = useRef<HTMLDivElement>(null);
   const screenRef = useRef<HTMLDivElement>(null);
+  // Out of the way while the window is pictured for a report.
+  const [peeking, setPeeking] = useState(false);
 
   useEffect(() => {
     if (!props.shown || page !== 'faq' || faq.kind !== 'idle') return;
@@ -43,14 +52,17 @@ export function HelpScreen(props: { shown: boolean; onClose: () => void }) {
   useEffect(() => {
     if (!props.shown) return;
     const t = window.setTimeout(() => {
-      const first = screenRef.current?.querySelector<HTMLElement>(`#help-${page} input, #help-${page} button`);
+      const root = screenRef.current;
+      const first =
+        root?.querySelector<HTMLElement>(`#help-${page} [data-autofocus]`) ??
+        root?.querySelector<HTMLElement>(`#help-${page} input, #help-${page} button`);
       (first ?? screenRef.current?.querySelector<HTMLElement>('.help-tab[aria-selected="true"]'))?.focus();
     }, 50);
     return () => window.clearTimeout(t);
   }, [props.shown, page, faq.kind]);
 
   return (
-    <div class="help-screen" ref={screenRef} hidden={!props.shown} role="region" aria-label="ヘルプ">
+    <div class="help-screen" ref={screenRef} hidden={!props.shown || peeking} role="region" aria-label="ヘルプ">
       <div class="help-head">
         <span class="help-title">ヘルプ</span>
         <div class="help-tabs" role="tablist">
@@ -79,6 +91,12 @@ export function HelpScreen(props: { shown: boolean; onClose: () => void }) {
           </div>
         )}
         <div class="help-page" id="help-faq" role="tabpanel" ref={faqRef} hidden={page !== 'faq'} />
+        <div class="help-page help-scroll" id="help-feedback" role="tabpanel" hidden={page !== 'feedback'}>
+          <HelpFeedback shown={props.shown && page === 'feedback'} peek={setPeeking} />
+        </div>
+        <div class="help-page help-scroll" id="help-about" role="tabpanel" hidden={page !== 'about'}>
+          <HelpAbout shown={props.shown && page === 'about'} />
+        </div>
       </div>
     </div>
   );

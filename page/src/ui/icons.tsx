@@ -384,3 +384,33 @@ export const IconHelp = (p: P) => (
     <circle cx="8" cy="11.6" r=".35" fill="currentColor" />
   </Stroke>
 );
+
+export const IconImage = (p: P) => (
+  <Stroke {...p}>
+    <rect x="2" y="3" width="12" height="10" rx="1.2" />
+    <circle cx="5.6" cy="6.4" r="1.1" />
+    <path d="m2.5 11.5 3.3-3.1 2.4 2.2 2.2-1.9 3.1 2.8" />
+  </Stroke>
+);
+
+export const IconWindowShot = (p: P) => (
+  <Stroke {...p}>
+    <rect x="2" y="3" width="12" height="10" rx="1.2" />
+    <path d="M2 5.8h12" />
+    <path d="M6 9.2h4M8 7.2v4" />
+  </Stroke>
+);
+
+export const IconScreen = (p: P) => (
+  <Stroke {...p}>
+    <rect x="1.8" y="2.5" width="12.4" height="8.5" rx="1" />
+    <path d="M6 13.5h4M8 11v2.5" />
+  </Stroke>
+);
+
+export const IconSend = (p: P) => (
+  <Stroke {...p}>
+    <path d="M2.2 7.6 13.8 2.4 9.9 13.6 7.6 8.6z" />
+    <path d="m7.6 8.6 6.2-6.2" />
+  </Stroke>
+);
