@@ -36,6 +36,8 @@ export const faqApi = {
   open: (url: string): Promise<Outcome> => call('faq_open', url).then(toOutcome),
   importFile: (overwrite: boolean): Promise<Outcome> => call('faq_import', null, overwrite).then(toOutcome),
   exportFile: (q: string, category: string): Promise<Outcome> => call('faq_export', q, category, null).then(toOutcome),
+  /** The program's own clipboard: the page's copy command may not reach the desktop's. */
+  copy: (text: string): Promise<Outcome> => call('copy_text', text).then(toOutcome),
 };
 
 export type FaqApi = typeof faqApi;

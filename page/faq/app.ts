@@ -286,6 +286,11 @@ export function startFaq(root: HTMLElement, api: FaqApi = faqApi): void {
       const o = await api.text(query.trim(), category);
       const text = typeof o.raw.text === 'string' ? o.raw.text : '';
       if (!o.ok) return sayOutcome(o);
+      if ((await api.copy(text).catch(() => null))?.ok) {
+        say(`表示中の FAQ（${shownCount} 件）をコピーしました`, 'ok');
+        return;
+      }
+      // An older program without its own clipboard: the page's copy command.
       const focused = document.activeElement;
       const copied = await copyText(text);
       // The clipboard's fallback borrows the focus for a moment; give it back.
