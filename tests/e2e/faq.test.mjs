@@ -5,11 +5,11 @@
 // page, it is edited, moved and deleted; a Markdown file with a picture beside
 // it is imported through the open dialog and its picture shows; the list is
 // exported through the save dialog with the picture embedded.
-import { test, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
+import { answerDialog, privateDisplay } from './desktop.mjs';
 import { ProgramFolder, record, recorder, row, useProgram } from './zelmo_server.mjs';
 
 let folder;
@@ -18,46 +18,6 @@ useProgram((f, b) => {
   folder = f;
   browser = b;
 });
-
-// A private X server, so the program's file dialogs can be shown and answered.
-let xvfb;
-async function startDisplay() {
-  for (let n = 180 + (process.pid % 50); n < 260; n++) {
-    if (existsSync(`/tmp/.X11-unix/X${n}`) || existsSync(`/tmp/.X${n}-lock`)) continue;
-    xvfb = spawn('Xvfb', [`:${n}`, '-screen', '0', '1280x800x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
-    for (let i = 0; i < 100 && !existsSync(`/tmp/.X11-unix/X${n}`); i++) await new Promise((r) => setTimeout(r, 50));
-    return `:${n}`;
-  }
-  throw new Error('no free display');
-}
-after(() => xvfb?.kill());
-
-// Types a path into the GTK file dialog titled `title` and accepts it.
-async function answerDialog(display, title, file) {
-  const env = { ...process.env, DISPLAY: display };
-  let id = '';
-  for (let i = 0; i < 200 && !id; i++) {
-    try {
-      id = execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`], { env })
-        .toString()
-        .trim()
-        .split('\n')[0];
-    } catch {
-      await new Promise((r) => setTimeout(r, 100));
-    }
-  }
-  assert.ok(id, `the ${title} dialog did not appear`);
-  execFileSync('xdotool', ['windowfocus', '--sync', id], { env });
-  // The open dialog's location field comes with Ctrl+L; the save dialog's
-  // name field has the keyboard already and takes a whole path.
-  if (title === '開く') execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+l'], { env });
-  await new Promise((r) => setTimeout(r, 400));
-  execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+a'], { env });
-  await new Promise((r) => setTimeout(r, 200));
-  execFileSync('xdotool', ['type', '--delay', '5', file], { env });
-  await new Promise((r) => setTimeout(r, 300));
-  execFileSync('xdotool', ['key', 'Return'], { env });
-}
 
 // A small real PNG: the browser draws it.
 async function picture(file, colour) {
@@ -122,7 +82,7 @@ test('the FAQ is read, searched, edited, imported and exported from the help scr
   mkdirSync(path.join(exchange, 'pics'), { recursive: true });
   writeFileSync(path.join(work, 'メモ.txt'), 'メモ\n');
   const { browserOut, folderOut } = desktopApps(bin);
-  folder.env = { ...folder.env, DISPLAY: await startDisplay() };
+  folder.env = { ...folder.env, DISPLAY: await privateDisplay() };
 
   const url = await folder.start(['--serve', work]);
   const page = await browser.newPage({ viewport: { width: 1200, height: 760 } });
