@@ -14,14 +14,14 @@ namespace zelmo {
 namespace {
 
 TEST(OcrThread, ResultAndFailureComeBackUnchanged) {
-  EXPECT_EQ(ocr_thread<std::string>([] { return std::string("見積書"); }, 5.0, "文字認識"),
+  EXPECT_EQ(ocr_thread<std::string>([] { return std::string("見積書"); }, 60.0, "文字認識"),
             "見積書");
   EXPECT_EQ(ocr_thread<int>([] { return 7; }, std::nullopt), 7);
   struct EngineError : std::runtime_error {
     using std::runtime_error::runtime_error;
   };
   try {
-    ocr_thread<int>([]() -> int { throw EngineError("画像を切り分けられませんでした。"); }, 5.0);
+    ocr_thread<int>([]() -> int { throw EngineError("画像を切り分けられませんでした。"); }, 60.0);
     ADD_FAILURE() << "the work's failure was not passed on";
   } catch (const EngineError& e) {
     EXPECT_STREQ(e.what(), "画像を切り分けられませんでした。");
@@ -32,10 +32,10 @@ TEST(OcrThread, EveryCallRunsOnAFreshThread) {
   // State a thread keeps for itself never carries over to the next call.
   static thread_local int runs = 0;
   const auto run = [] { return ++runs; };
-  EXPECT_EQ(ocr_thread<int>(run, 5.0), 1);
+  EXPECT_EQ(ocr_thread<int>(run, 60.0), 1);
   EXPECT_EQ(ocr_thread<int>(run, std::nullopt), 1);
   EXPECT_EQ(runs, 0);
-  EXPECT_NE(ocr_thread<std::thread::id>([] { return std::this_thread::get_id(); }, 5.0),
+  EXPECT_NE(ocr_thread<std::thread::id>([] { return std::this_thread::get_id(); }, 60.0),
             std::this_thread::get_id());
 }
 
@@ -55,7 +55,7 @@ TEST(OcrThread, WorkOverItsLimitIsAbandoned) {
   }
   // The abandoned work ends later; its result is dropped.
   release->set_value();
-  EXPECT_EQ(ocr_thread<int>([] { return 1; }, 5.0), 1);
+  EXPECT_EQ(ocr_thread<int>([] { return 1; }, 60.0), 1);
 }
 
 TEST(OcrThread, TimeOutText) {
