@@ -16,6 +16,7 @@
 #include "common/text.h"
 #include "config/settings.h"
 #include "faq/faq_store.h"
+#include "feedback/feedback.h"
 #include "web/http/loopback_server.h"
 
 namespace zelmo {
@@ -85,6 +86,9 @@ int run_startup(const std::vector<std::string>& argv, StartupPlatform& platform)
   const LaunchOptions options = parse_launch_options(argv);
   std::string step = "開始";
   try {
+    // The feedback component looks for feedback.ini in the program's folders.
+    feedback::use_context(ctx);
+
     step = "FAQ の準備";
     const bool faq_ready = set_up_faq(ctx);
 
