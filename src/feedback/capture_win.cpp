@@ -89,6 +89,44 @@ Area window_area(HWND hwnd) {
   return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
+// The screen's device context, a memory context and a bitmap for it, all
+// released when it goes, whichever way the capture ends.
+struct Canvas {
+  HDC screen = nullptr;
+  HDC memory = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  bool selected = false;
+
+  Canvas(int width, int height) {
+    screen = GetDC(nullptr);
+    if (!screen) return;
+    memory = CreateCompatibleDC(screen);
+    bitmap = CreateCompatibleBitmap(screen, width, height);
+  }
+  ~Canvas() {
+    deselect();
+    if (bitmap) DeleteObject(bitmap);
+    if (memory) DeleteDC(memory);
+    if (screen) ReleaseDC(nullptr, screen);
+  }
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  bool select() {
+    if (!memory || !bitmap) return false;
+    const HGDIOBJ previous = SelectObject(memory, bitmap);
+    if (!previous || previous == HGDI_ERROR) return false;
+    if (!selected) old = previous;
+    selected = true;
+    return true;
+  }
+  void deselect() {
+    if (selected) SelectObject(memory, old);
+    selected = false;
+  }
+};
+
 std::tm local_now() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -105,25 +143,25 @@ json capture(std::string_view mode, UiQueue*) {
     if (area.width <= 0 || area.height <= 0) return capture_failure("撮る範囲が分かりませんでした");
 
     std::optional<std::string> pixels;
-    HDC screen = GetDC(nullptr);
-    HDC memory = screen ? CreateCompatibleDC(screen) : nullptr;
-    HBITMAP bitmap = screen ? CreateCompatibleBitmap(screen, area.width, area.height) : nullptr;
-    HGDIOBJ old = memory && bitmap ? SelectObject(memory, bitmap) : nullptr;
-    if (old && old != HGDI_ERROR) {
-      if (hwnd && PrintWindow(hwnd, memory, RENDER_FULL_CONTENT)) {
-        pixels = _dib(memory, bitmap, area.width, area.height);
-        if (pixels && _blank(*pixels, area.width, area.height)) pixels.reset();
+    {
+      Canvas c(area.width, area.height);
+      if (c.select()) {
+        // GetDIBits wants the bitmap out of every device context, so it is
+        // selected out before each read and back in for the screen copy.
+        if (hwnd && PrintWindow(hwnd, c.memory, RENDER_FULL_CONTENT)) {
+          c.deselect();
+          pixels = _dib(c.memory, c.bitmap, area.width, area.height);
+          if (pixels && _blank(*pixels, area.width, area.height)) pixels.reset();
+          if (!pixels) c.select();
+        }
+        if (!pixels && c.selected) {
+          const bool copied = BitBlt(c.memory, 0, 0, area.width, area.height, c.screen, area.left,
+                                     area.top, COPY_WITH_LAYERED);
+          c.deselect();
+          if (copied) pixels = _dib(c.memory, c.bitmap, area.width, area.height);
+        }
       }
-      if (!pixels && BitBlt(memory, 0, 0, area.width, area.height, screen, area.left, area.top,
-                            COPY_WITH_LAYERED))
-        pixels = _dib(memory, bitmap, area.width, area.height);
-      SelectObject(memory, old);
-    }
-    // Released whatever happened above; a failure here changes nothing.
-    if (bitmap) DeleteObject(bitmap);
-    if (memory) DeleteDC(memory);
-    if (screen) ReleaseDC(nullptr, screen);
-
+    }  // the device contexts and the bitmap go before the encoding
     if (!pixels) return capture_failure("画面を取り込めませんでした");
     return capture_record({area.width, area.height, std::move(*pixels)}, local_now());
   } catch (const std::exception& e) {
