@@ -7,6 +7,9 @@
 #   GoogleTest       built from Debian's /usr/src/googletest
 #   zlib             Debian's libz-mingw-w64-dev, found by the compiler itself
 #   SQLite, PCRE2, expat, libzip  built from Debian's source packages
+#   libcurl          Debian's curl source package: SMTP and HTTP(S) for the
+#                    feedback delivery, TLS through Schannel (the system's own
+#                    certificate store), static, no tool and no optional codecs
 # Each library leaves a stamp, so a second run costs nothing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -85,4 +88,21 @@ fi
 if [[ -x $root/scripts/windows-source-libs.sh ]] || [[ -f $root/scripts/windows-source-libs.sh ]]; then
   source "$root/scripts/windows-source-libs.sh"
 fi
+if ! stamp curl; then
+  debian_source curl=7.88.1-10+deb12u15
+  # Only what delivery speaks (HTTP, HTTPS, SMTP, SMTPS, STARTTLS): the other
+  # protocols stay out, which also keeps the build short.
+  CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2} cmake_build "$src/curl" curl -Wno-dev \
+    -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DCURL_STATICLIB=ON \
+    -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_MBEDTLS=OFF -DCURL_USE_WOLFSSL=OFF \
+    -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF -DCURL_USE_GSSAPI=OFF -DCURL_USE_LIBPSL=OFF \
+    -DCURL_ZLIB=OFF -DCURL_ZSTD=OFF -DCURL_BROTLI=OFF -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF \
+    -DUSE_NGHTTP2=OFF -DENABLE_UNIX_SOCKETS=OFF \
+    -DCURL_DISABLE_LDAP=ON -DCURL_DISABLE_LDAPS=ON -DCURL_DISABLE_FTP=ON -DCURL_DISABLE_FILE=ON \
+    -DCURL_DISABLE_DICT=ON -DCURL_DISABLE_GOPHER=ON -DCURL_DISABLE_IMAP=ON -DCURL_DISABLE_POP3=ON \
+    -DCURL_DISABLE_RTSP=ON -DCURL_DISABLE_SMB=ON -DCURL_DISABLE_TELNET=ON -DCURL_DISABLE_TFTP=ON \
+    -DCURL_DISABLE_MQTT=ON
+  done_with curl
+fi
+
 echo "Windows libraries ready in $prefix"

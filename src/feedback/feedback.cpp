@@ -179,6 +179,11 @@ std::string app_version() {
 
 std::vector<EnvLine> env_lines() { return env_lines_of(state()); }
 
+Fields report_fields(const json& payload) {
+  Settings s = settings();
+  return _fields(payload, identity_of(state(), s));
+}
+
 std::string build_subject(const json& payload) {
   Settings s = settings();
   return compose_subject(payload, identity_of(state(), s), s.mail_subject);
@@ -199,6 +204,8 @@ fs::path _save_dir(const std::optional<Settings>& s) {
 StoreResult _store(const json& payload, std::string_view subject, std::string_view body) {
   return store_copy(_save_dir(), payload, subject, body, local_time_text("%Y%m%d_%H%M%S"));
 }
+
+void log_line(std::string_view message) { context_of(state()).log(message); }
 
 void reset_settings() {
   std::lock_guard<std::mutex> hold(state_lock());

@@ -45,6 +45,9 @@ std::string app_name();
 std::string app_version();
 std::vector<EnvLine> env_lines();
 
+// The report fields of `payload` under the current identity and settings.
+Fields report_fields(const json& payload);
+
 std::string build_subject(const json& payload);
 std::string build_body(const json& payload, bool with_env = true);
 
@@ -53,6 +56,10 @@ std::filesystem::path _save_dir(const std::optional<Settings>& s = std::nullopt)
 
 // Saves the copy of one report under the current local time.
 StoreResult _store(const json& payload, std::string_view subject, std::string_view body);
+
+// Appends one line to the program's log (zelmo_app.log in the program
+// folder); `message` starts with the area's tag.
+void log_line(std::string_view message);
 
 // Back to no identity, no kept settings and the executable's folders, for tests.
 void reset_settings();

@@ -275,6 +275,26 @@ std::string address_field(std::string_view name, std::string_view addresses) {
   return fold(name, address_value(name, addresses));
 }
 
+std::vector<std::string> envelope_addresses(std::string_view addresses) {
+  std::string clean = one_line(addresses);
+  for (char& c : clean) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  std::vector<std::string> out;
+  for (const auto& address : split_addresses(clean)) {
+    std::string bare = address;
+    const std::size_t open = address.rfind('<');
+    if (open != std::string::npos) {
+      const std::size_t close = address.find('>', open);
+      bare = address.substr(open + 1,
+                            close == std::string::npos ? std::string::npos : close - open - 1);
+    }
+    bare = trim_blanks(bare);
+    if (!bare.empty()) out.push_back(bare);
+  }
+  return out;
+}
+
 std::string quoted_printable(std::string_view text) {
   std::string out;
   for (std::size_t start = 0; start <= text.size();) {

@@ -32,6 +32,11 @@ std::string text_field(std::string_view name, std::string_view text);
 // a display name that is not ASCII becomes encoded words, its address stays.
 std::string address_field(std::string_view name, std::string_view addresses);
 
+// The bare addresses of a list as written in the settings, for the SMTP
+// envelope: split at commas outside quotes and angle brackets, each the part
+// in angle brackets when there is one; empty entries are left out.
+std::vector<std::string> envelope_addresses(std::string_view addresses);
+
 // Text with CR LF line ends as quoted-printable, lines at most 76 characters.
 std::string quoted_printable(std::string_view text);
 
