@@ -92,7 +92,7 @@ if ! stamp curl; then
   debian_source curl=7.88.1-10+deb12u15
   # Only what delivery speaks (HTTP, HTTPS, SMTP, SMTPS, STARTTLS): the other
   # protocols stay out, which also keeps the build short.
-  CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2} cmake_build "$src/curl" curl -Wno-dev \
+  cmake_build "$src/curl" curl -Wno-dev \
     -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DCURL_STATICLIB=ON \
     -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_MBEDTLS=OFF -DCURL_USE_WOLFSSL=OFF \
     -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF -DCURL_USE_GSSAPI=OFF -DCURL_USE_LIBPSL=OFF \

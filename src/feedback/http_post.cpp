@@ -51,12 +51,13 @@ HttpAnswer http_post(const HttpPost& request) {
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!request.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, request.ca_file.c_str());
-  std::optional<ProxyChoice> system;
+  std::optional<ProxyChoice> configured;
   if (!request.proxy.empty()) {
     curl_easy_setopt(h, CURLOPT_PROXY, request.proxy.c_str());
-  } else if ((system = system_proxy(request.url))) {
-    curl_easy_setopt(h, CURLOPT_PROXY, system->proxy.c_str());
-    if (!system->no_proxy.empty()) curl_easy_setopt(h, CURLOPT_NOPROXY, system->no_proxy.c_str());
+  } else if ((configured = system_proxy(request.url))) {
+    curl_easy_setopt(h, CURLOPT_PROXY, configured->proxy.c_str());
+    if (!configured->no_proxy.empty())
+      curl_easy_setopt(h, CURLOPT_NOPROXY, configured->no_proxy.c_str());
   }
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, keep_start);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer.body_start);
