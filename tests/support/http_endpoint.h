@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,8 +26,42 @@ class HttpEndpoint {
   };
 
   HttpEndpoint(int status, std::string body, std::chrono::milliseconds pause = {})
-      : status_(status), body_(std::move(body)), pause_(pause) {
-    server_.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      : HttpEndpoint(std::make_unique<httplib::Server>(), status, std::move(body), pause) {}
+
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+  // HTTPS with the certificate and key in these PEM files.
+  HttpEndpoint(const std::string& cert_file, const std::string& key_file, int status,
+               std::string body)
+      : HttpEndpoint(std::make_unique<httplib::SSLServer>(cert_file.c_str(), key_file.c_str()),
+                     status, std::move(body), {}) {}
+#endif
+
+  ~HttpEndpoint() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      stopping_ = true;
+    }
+    woken_.notify_all();
+    server_->stop();
+    thread_.join();
+  }
+  HttpEndpoint(const HttpEndpoint&) = delete;
+  HttpEndpoint& operator=(const HttpEndpoint&) = delete;
+
+  int port() const { return port_; }
+  std::string url(const std::string& path = "/hook", const std::string& scheme = "http") const {
+    return scheme + "://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  std::vector<Request> requests() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return requests_;
+  }
+
+ private:
+  HttpEndpoint(std::unique_ptr<httplib::Server> server, int status, std::string body,
+               std::chrono::milliseconds pause)
+      : status_(status), body_(std::move(body)), pause_(pause), server_(std::move(server)) {
+    server_->Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
       {
         std::lock_guard<std::mutex> hold(lock_);
         requests_.push_back({req.target, req.get_header_value("Content-Type"),
@@ -40,37 +75,16 @@ class HttpEndpoint {
       res.status = status_;
       res.set_content(body_, "text/plain; charset=utf-8");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    for (int i = 0; i < 2000 && !server_.is_running(); ++i)
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    for (int i = 0; i < 2000 && !server_->is_running(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ~HttpEndpoint() {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      stopping_ = true;
-    }
-    woken_.notify_all();
-    server_.stop();
-    thread_.join();
-  }
-  HttpEndpoint(const HttpEndpoint&) = delete;
-  HttpEndpoint& operator=(const HttpEndpoint&) = delete;
 
-  int port() const { return port_; }
-  std::string url(const std::string& path = "/hook") const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
-  std::vector<Request> requests() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return requests_;
-  }
-
- private:
   int status_;
   std::string body_;
   std::chrono::milliseconds pause_;
-  httplib::Server server_;
+  std::unique_ptr<httplib::Server> server_;
   int port_ = -1;
   std::thread thread_;
   mutable std::mutex lock_;
