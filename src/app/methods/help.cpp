@@ -18,6 +18,7 @@
 #include "config/settings.h"
 #include "feedback/capture.h"
 #include "feedback/feedback.h"
+#include "feedback/feedback_send.h"
 #include "feedback/system_facts.h"
 #include "files/clipboard_text.h"
 #include "files/reveal.h"
@@ -293,6 +294,15 @@ json fb_info(const HelpFacts& facts) {
   }
 }
 
+json fb_send(const HelpFacts& facts, const json& payload) {
+  try {
+    feedback::setup(APP_NAME, APP_VERSION, screen_label(facts), feedback_extra(facts));
+    return feedback::send(payload.is_null() ? json::object() : payload);
+  } catch (const std::exception& e) {
+    return failure(error_text(e));
+  }
+}
+
 json fb_capture(const std::string& mode, UiQueue* ui) {
   try {
     return feedback::capture(mode, ui);
@@ -367,6 +377,9 @@ void register_help_methods(Bridge& bridge, const HelpFacts& facts, HelpUi ui, Re
   bridge.add("fb_capture",
              bind_method([ui](const std::string& mode) { return fb_capture(mode, ui()); },
                          std::string("window")));
+  bridge.add(
+      "fb_send",
+      bind_method([facts](const json& payload) { return fb_send(facts, payload); }, json(nullptr)));
   bridge.add("fb_pick_images", bind_method([ui] { return fb_pick_images(ui()); }));
   bridge.add("fb_reveal_config", bind_method([revealer] { return fb_reveal_config(revealer); }));
 }

@@ -23,8 +23,9 @@
 namespace zelmo {
 
 // Every name register_help_methods offers.
-inline constexpr const char* HELP_METHODS[] = {
-    "about", "reveal", "copy_text", "fb_info", "fb_capture", "fb_pick_images", "fb_reveal_config"};
+inline constexpr const char* HELP_METHODS[] = {"about",          "reveal",          "copy_text",
+                                               "fb_info",        "fb_capture",      "fb_send",
+                                               "fb_pick_images", "fb_reveal_config"};
 
 // The picture dialog's filter, in this order.
 inline const std::vector<FileFilter> IMAGE_FILTER = {
@@ -75,6 +76,8 @@ json about(const HelpFacts& facts);
 json reveal(const std::string& path, const Revealer& revealer);
 json copy_text(const json& text, UiQueue* ui);
 json fb_info(const HelpFacts& facts);
+// Sends one report (a null payload counts as empty) with the identity of now.
+json fb_send(const HelpFacts& facts, const json& payload);
 json fb_capture(const std::string& mode, UiQueue* ui);
 json fb_pick_images(UiThread* ui);
 json fb_reveal_config(const Revealer& revealer);

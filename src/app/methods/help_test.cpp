@@ -156,6 +156,30 @@ TEST_F(HelpMethods, FeedbackIsToldThePageAndTheSettingsAsTheyAreNow) {
   EXPECT_EQ(feedback_extra(facts({})).front().value, "（未確定）");
 }
 
+TEST_F(HelpMethods, SendingIsCheckedFirstAndThenCarriesTheProgramsIdentity) {
+  Bridge bridge;
+  const auto nothing = [](const std::string&) { return std::string(); };
+  register_help_methods(
+      bridge, facts(here_ / "_internal" / "zelmo.html"), [] { return nullptr; },
+      Revealer{nothing, nothing});
+  const CallOutcome empty = bridge.call("fb_send", json::array());
+  ASSERT_EQ(empty.kind, CallOutcome::Kind::ok) << empty.error;
+  EXPECT_EQ(empty.value, (json{{"ok", false}, {"message", "標題を入れてください"}}));
+
+  // No feedback.ini: mail is wanted but has no address; the copy is still kept.
+  const json report = {
+      {"title", "保存できない"}, {"body", "毎回です"}, {"targets", {{"mail", true}}}};
+  const CallOutcome sent = bridge.call("fb_send", json::array({report}));
+  ASSERT_EQ(sent.kind, CallOutcome::Kind::ok) << sent.error;
+  EXPECT_EQ(sent.value["ok"], false);
+  EXPECT_EQ(sent.value["mail"]["message"], "宛先が設定されていません（feedback.ini の mail_to）");
+  EXPECT_EQ(sent.value["subject"].get<std::string>(),
+            std::string("[問合せ] ゼルモ v") + APP_VERSION + "（画面 zelmo） 保存できない");
+  const std::string folder = sent.value["folder"].get<std::string>();
+  ASSERT_FALSE(folder.empty()) << sent.value.dump();
+  EXPECT_TRUE(fs::exists(path_from_utf8(folder) / path_from_utf8("本文.txt")));
+}
+
 // A file manager that records what it was asked to show.
 struct RecordingDesktop {
   std::vector<std::string> calls;
