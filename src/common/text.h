@@ -68,6 +68,12 @@ bool is_alnum_code_point(char32_t c);
 // ASCII-only lower-casing, for protocol words and keys known to be ASCII.
 std::string ascii_lower(std::string_view s);
 
+// The value of one hexadecimal digit (either case), -1 for anything else.
+int hex_digit_value(char c);
+// %XX escapes as their bytes, leniently: a "%" that starts no escape stays
+// as written. Callers that must refuse broken escapes check for themselves.
+std::string percent_decode(std::string_view s);
+
 // Case-insensitive equality by `to_lower`.
 bool iequals(std::string_view a, std::string_view b);
 

@@ -172,6 +172,16 @@ TEST(ParseInt, AcceptsBlanksSignsAndFullWidthDigits) {
   }
 }
 
+TEST(PercentDecode, EscapesBecomeBytesAndBrokenOnesStayAsWritten) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a%20b", "a b"}, {"%E5%A0%B1%e5%91%8a", "報告"},
+      {"100%", "100%"}, {"100%z1", "100%z1"},
+      {"%4", "%4"},     {"end%41", "endA"},
+      {"%%41", "%A"},   {"", ""},
+  };
+  for (const auto& [given, want] : cases) EXPECT_EQ(percent_decode(given), want) << given;
+}
+
 TEST(Strings, AffixesAndReplace) {
   EXPECT_TRUE(starts_with("abc", "ab"));
   EXPECT_FALSE(starts_with("a", "ab"));

@@ -19,13 +19,6 @@ bool plain_in_uri(unsigned char c) {
   return std::string_view("-._~/!$&'()*+,=:@").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool is_uri_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; }
 
 std::string_view trim_uri_line(std::string_view line) {
@@ -110,7 +103,7 @@ std::optional<std::string> path_from_file_uri(std::string_view uri) {
       continue;
     }
     if (i + 2 >= rest.size()) return std::nullopt;
-    const int hi = hex_value(rest[i + 1]), lo = hex_value(rest[i + 2]);
+    const int hi = hex_digit_value(rest[i + 1]), lo = hex_digit_value(rest[i + 2]);
     if (hi < 0 || lo < 0) return std::nullopt;
     const char c = static_cast<char>(hi * 16 + lo);
     // An escaped "/" would make a name look like a folder step; NUL ends a
