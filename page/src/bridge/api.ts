@@ -2,6 +2,7 @@
 // checked loosely: a field that is missing or of the wrong type falls back to
 // a harmless default instead of breaking the whole page.
 
+import { bool, num, str, strList } from '../lib/read';
 import type { Client } from './client';
 
 export interface Place {
@@ -59,11 +60,6 @@ export interface DirItem {
   /** A symbolic link: dir, size and mtime are then its target's; absent for other entries. */
   link?: boolean;
 }
-
-const str = (v: unknown, d = ''): string => (typeof v === 'string' ? v : d);
-const bool = (v: unknown, d = false): boolean => (typeof v === 'boolean' ? v : d);
-const num = (v: unknown, d = 0): number => (typeof v === 'number' && Number.isFinite(v) ? v : d);
-const strList = (v: unknown): string[] => (Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : []);
 
 export function toPlaces(v: unknown): Place[] {
   if (!Array.isArray(v)) return [];

@@ -6,11 +6,7 @@
 // user has not written anything of their own, the checks shown beside the
 // fields, the pictures with their size limits and the report record sent.
 
-const str = (v: unknown): string => (typeof v === 'string' ? v : '');
-const bool = (v: unknown): boolean => v === true;
-const num = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
-const rec = (v: unknown): Record<string, unknown> => (v && typeof v === 'object' ? (v as Record<string, unknown>) : {});
-const strList = (v: unknown): string[] => (Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : []);
+import { bool, num, rec, str, strList } from '../lib/read';
 
 /** The program's limits for pictures; larger ones are left out when the report is saved. */
 export const IMAGE_MAX_BYTES = 8 * 1024 * 1024;

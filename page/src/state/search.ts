@@ -6,6 +6,7 @@
 // line and the rows of the result list grouped by file.
 
 import type { GrepOptions } from '../bridge/api';
+import { bool, num, rec, str, strList, type Rec } from '../lib/read';
 
 export const DEFAULT_OPTIONS: GrepOptions = {
   case: false,
@@ -74,13 +75,7 @@ export interface GrepProgress {
   rest: number;
 }
 
-type Rec = Record<string, unknown>;
-const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});
-const str = (v: unknown, d = ''): string => (typeof v === 'string' ? v : d);
-const bool = (v: unknown): boolean => v === true;
-const num = (v: unknown, d = 0): number => (typeof v === 'number' && Number.isFinite(v) ? v : d);
 const count = (v: unknown): number => Math.max(0, Math.floor(num(v)));
-const strList = (v: unknown): string[] => (Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : []);
 
 /** The message of a failed answer, or a general one when the program gave none. */
 const failure = (r: Rec, fallback: string): { ok: false; message: string } => ({
