@@ -14,6 +14,9 @@ PACKAGES=(
   libtesseract-dev libleptonica-dev tesseract-ocr-jpn tesseract-ocr-eng
   libarchive-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the list's file icons: the desktop's icon themes and the SVG loader of
+  # their scalable pictures
+  adwaita-icon-theme hicolor-icon-theme librsvg2-common
   # the Windows program: mingw-w64, its zlib, Debian's source packages of the
   # other libraries (dpkg-source unpacks them, tclsh makes SQLite's one-file
   # source), and Wine to run its tests

@@ -10,6 +10,7 @@
 #include "app/methods/file_progress.h"
 #include "app/methods/files.h"
 #include "app/methods/help.h"
+#include "app/methods/icons.h"
 #include "app/methods/open.h"
 #include "app/methods/places.h"
 #include "app/methods/recent.h"
@@ -54,6 +55,8 @@ void Api::register_methods(Bridge& bridge) {
   register_drag_out(bridge, ctx_, [this] { return window(); });
   // The sidebar's places and the Trash.
   register_place_methods(bridge, ctx_);
+  // The list's file icons and shortcut targets.
+  register_icon_methods(bridge, ctx_);
   // The help screen: the about box and the feedback form.
   register_help_methods(
       bridge, HelpFacts{ctx_, html_path_},

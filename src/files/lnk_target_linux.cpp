@@ -1,7 +1,8 @@
 // Linux has no shell object that knows shortcuts, so each kind is read here:
-// Windows .lnk files by our own reader, desktop entries of Type=Link (their
-// URL) or Type=Application (the program of their Exec line), and symbolic
-// links (their target, made absolute against the link's folder).
+// Windows .lnk files by our own reader, Internet shortcuts (.url, their URL
+// as written), desktop entries of Type=Link (their URL) or Type=Application
+// (the program of their Exec line), and symbolic links (their target, made
+// absolute against the link's folder).
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -117,6 +118,24 @@ std::string desktop_target(const fs::path& file) {
   throw Unreadable{"リンクでもアプリケーションでもありません: " + path_to_utf8(file)};
 }
 
+// The URL= value of the [InternetShortcut] section; section and key names
+// are read without case, as Windows reads these settings-style files.
+std::string internet_shortcut_target(const fs::path& file) {
+  bool in_section = false;
+  for (const std::string& raw : split_lines(strip_bom(read_whole(file)))) {
+    const std::string line = trim(raw);
+    if (starts_with(line, "[")) {
+      in_section = ascii_lower(line) == "[internetshortcut]";
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    if (!in_section || eq == std::string::npos) continue;
+    if (ascii_lower(trim(std::string_view(line).substr(0, eq))) == "url")
+      return trim(std::string_view(line).substr(eq + 1));
+  }
+  return "";
+}
+
 std::string read_target(const std::string& path) {
   const fs::path file = path_from_utf8(path);
   std::error_code ec;
@@ -131,6 +150,7 @@ std::string read_target(const std::string& path) {
   }
   const std::string extension = ascii_lower(path_to_utf8(file.extension()));
   if (extension == ".desktop") return desktop_target(file);
+  if (extension == ".url") return internet_shortcut_target(file);
   if (extension == ".lnk") {
     try {
       return shell_link_target(parse_shell_link(read_whole(file)),

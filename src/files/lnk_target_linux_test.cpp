@@ -59,6 +59,32 @@ TEST(LnkTargetLinuxTest, DesktopEntries) {
   }
 }
 
+// Internet shortcuts answer their address as written, as the Windows shell
+// object does, and only from their own section.
+TEST(LnkTargetLinuxTest, InternetShortcutsAnswerTheirUrl) {
+  const struct {
+    const char* label;
+    std::string text;
+    std::string target;
+  } cases[] = {
+      {"web address", "[InternetShortcut]\r\nURL=https://example.jp/a?b=1\r\n",
+       "https://example.jp/a?b=1"},
+      {"other sections and keys around it, names without case",
+       "\xEF\xBB\xBF[DEFAULT]\nBASEURL=https://wrong.example/\n[internetshortcut]\nIconIndex=0\n"
+       "url = file:///srv/%E8%B3%87%E6%96%99\n",
+       "file:///srv/%E8%B3%87%E6%96%99"},
+      {"no address", "[InternetShortcut]\nIconIndex=0\n", ""},
+      {"address outside the section", "[Other]\nURL=https://wrong.example/\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    testing::write_bytes(dir / "site.URL", c.text);
+    EXPECT_EQ(lnk_target(AppContext(dir.path()), (dir / "site.URL").string()), c.target);
+    EXPECT_EQ(lnk_log_entries(dir.path()), 0);
+  }
+}
+
 TEST(LnkTargetLinuxTest, SymbolicLinksAnswerTheirTargetAsAbsolutePath) {
   TempDir dir;
   fs::create_directories(dir / "資料" / "sub");

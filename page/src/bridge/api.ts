@@ -2,7 +2,7 @@
 // checked loosely: a field that is missing or of the wrong type falls back to
 // a harmless default instead of breaking the whole page.
 
-import { bool, num, str, strList } from '../lib/read';
+import { bool, num, rec, str, strList } from '../lib/read';
 import type { Client } from './client';
 
 export interface Place {
@@ -192,6 +192,34 @@ export interface Api {
   fbPickImages(): Promise<unknown>;
   fbRevealConfig(): Promise<unknown>;
   fbCapture(mode: 'window' | 'screen'): Promise<unknown>;
+  /** Type icons by extension ("/" a folder); size 64 for dense screens, else 32. */
+  extIcons(exts: string[], size?: number): Promise<Record<string, string>>;
+  /** Each item's own icon, and for shortcuts their target and whether it is a folder. */
+  lnkIcons(folder: string, names: string[], size?: number): Promise<Record<string, ItemIcon>>;
+}
+
+/** An icon answer is a PNG data URL, or "" when none could be made. */
+export interface ItemIcon {
+  /** The shortcut's target; "" for other items and unreadable shortcuts. */
+  t: string;
+  /** The target is an existing folder. */
+  d: boolean;
+  img: string;
+}
+
+export function toExtIcons(v: unknown): Record<string, string> {
+  const out: Record<string, string> = {};
+  for (const [k, x] of Object.entries(rec(v))) out[k] = str(x);
+  return out;
+}
+
+export function toItemIcons(v: unknown): Record<string, ItemIcon> {
+  const out: Record<string, ItemIcon> = {};
+  for (const [k, x] of Object.entries(rec(v))) {
+    const r = rec(x);
+    out[k] = { t: str(r.t), d: bool(r.d), img: str(r.img) };
+  }
+  return out;
 }
 
 /** One side of a name clash; null when it cannot be read. */
@@ -441,5 +469,7 @@ export function createApi(client: Client): Api {
     fbPickImages: () => client.call('fb_pick_images'),
     fbRevealConfig: () => client.call('fb_reveal_config'),
     fbCapture: (mode) => client.call('fb_capture', mode),
+    extIcons: async (exts, size = 32) => toExtIcons(await client.call('ext_icons', exts, size)),
+    lnkIcons: async (folder, names, size = 32) => toItemIcons(await client.call('lnk_icons', folder, names, size)),
   };
 }
