@@ -13,6 +13,11 @@
 
 namespace zelmo {
 
+// True when the item at `path` is a shortcut whose target the list shows:
+// names ending in ".lnk" or ".url" (any case); on Linux also desktop links
+// (".desktop") and symbolic links, the desktop's own shortcuts.
+bool is_shortcut(const std::string& path);
+
 // The target of the shortcut at `path`, or "" when it has none or cannot be read.
 std::string lnk_target(const AppContext& ctx, const std::string& path);
 

@@ -164,6 +164,14 @@ std::string read_target(const std::string& path) {
 
 }  // namespace
 
+bool is_shortcut(const std::string& path) {
+  const std::string lower = ascii_lower(path);
+  for (std::string_view ext : {".lnk", ".url", ".desktop"})
+    if (lower.ends_with(ext)) return true;
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(path_from_utf8(path), ec));
+}
+
 std::string lnk_target(const AppContext& ctx, const std::string& path) {
   try {
     return read_target(path);

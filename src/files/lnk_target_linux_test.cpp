@@ -85,6 +85,20 @@ TEST(LnkTargetLinuxTest, InternetShortcutsAnswerTheirUrl) {
   }
 }
 
+// The list reads targets of shortcut names and of the desktop's own links.
+TEST(LnkTargetLinuxTest, ShortcutsAreKnownByNameOrAsSymbolicLinks) {
+  TempDir dir;
+  fs::create_directory(dir / "folder");
+  fs::create_directory_symlink(dir / "folder", dir / "link");
+  testing::write_bytes(dir / "plain.txt", "x");
+  const struct {
+    const char* name;
+    bool shortcut;
+  } cases[] = {{"a.lnk", true},      {"B.URL", true},   {"c.desktop", true}, {"link", true},
+               {"plain.txt", false}, {"folder", false}, {"lnk", false},      {"x.lnk.txt", false}};
+  for (const auto& c : cases) EXPECT_EQ(is_shortcut((dir / c.name).string()), c.shortcut) << c.name;
+}
+
 TEST(LnkTargetLinuxTest, SymbolicLinksAnswerTheirTargetAsAbsolutePath) {
   TempDir dir;
   fs::create_directories(dir / "資料" / "sub");

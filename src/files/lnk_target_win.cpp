@@ -129,6 +129,11 @@ std::string read_target(IDispatch* shell, const std::string& path) {
 
 }  // namespace
 
+bool is_shortcut(const std::string& path) {
+  const std::string lower = to_lower(path);
+  return lower.ends_with(".lnk") || lower.ends_with(".url");
+}
+
 std::string lnk_target(const AppContext& ctx, const std::string& path) {
   const ComApartment apartment;
   try {

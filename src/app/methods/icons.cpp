@@ -16,11 +16,6 @@ namespace zelmo {
 
 namespace {
 
-bool is_shortcut_name(const std::string& name) {
-  const std::string lower = to_lower(name);
-  return lower.ends_with(".lnk") || lower.ends_with(".url");
-}
-
 // The page sends names from a listing of the folder; anything that would
 // lead out of it is not one.
 bool is_plain_name(const std::string& name) {
@@ -50,9 +45,11 @@ json lnk_icons_json(const AppContext& ctx, const std::string& folder,
   const std::string base = expand(ctx, folder);
   const std::size_t count = std::min(names.size(), LNK_ICONS_MAX);
   std::vector<std::string> shortcuts;
-  for (std::size_t i = 0; i < count; ++i)
-    if (is_plain_name(names[i]) && is_shortcut_name(names[i]))
-      shortcuts.push_back(join_path(base, names[i], NATIVE_PATH_STYLE));
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!is_plain_name(names[i])) continue;
+    const std::string path = join_path(base, names[i], NATIVE_PATH_STYLE);
+    if (is_shortcut(path)) shortcuts.push_back(path);
+  }
   const std::map<std::string, std::string> targets = lnk_targets(ctx, shortcuts);
   json out = json::object();
   for (std::size_t i = 0; i < count; ++i) {

@@ -20,7 +20,8 @@ inline constexpr std::size_t LNK_ICONS_MAX = 500;
 // {ext: icon answer} for the first 300 extensions; a repeated one is one member.
 json ext_icons_json(const AppContext& ctx, const std::vector<std::string>& exts, long long size);
 
-// {name: {t, d, img}} for the first 500 names of `folder` (expanded). A name
+// {name: {t, d, img}} for the first 500 names of `folder` (expanded); `t`
+// is read for the items `is_shortcut` names, in one batch. A name
 // that is not a single name inside the folder (separators, "." or "..")
 // answers {t: "", d: false, img: ""} without touching anything.
 json lnk_icons_json(const AppContext& ctx, const std::string& folder,

@@ -1,5 +1,5 @@
 // lnk_icons against real files: shortcuts (a .lnk file, a symbolic link, an
-// Internet shortcut) answer their target, whether it is a folder, and their
+// Internet shortcut, a desktop link) answer their target, whether it is a folder, and their
 // own icon with the arrow; other items their icon alone; an unreadable
 // shortcut still an icon; names that would leave the folder nothing.
 #include <gtest/gtest.h>
@@ -32,13 +32,15 @@ TEST(IconMethodsLinuxTest, LnkIconsAnswerTargetsFoldersAndIcons) {
   testing::write_bytes(shown / "壊れた.LNK", "not a shell link");
   testing::write_bytes(shown / "site.url", "[InternetShortcut]\nURL=https://example.jp/\n");
   testing::write_bytes(shown / "memo.txt", "hello\n");
+  testing::write_bytes(shown / "資料.desktop", "[Desktop Entry]\nType=Link\nURL=file://" +
+                                                   path_to_utf8(shown / "資料") + "\n");
 
   const json out = lnk_icons_json(ctx, path_to_utf8(shown),
                                   {"資料 - ショートカット.lnk", "近道", "壊れた.LNK", "site.url",
-                                   "memo.txt", "資料", "memo.txt", "gone.lnk"},
+                                   "memo.txt", "資料", "memo.txt", "gone.lnk", "資料.desktop"},
                                   32);
   ASSERT_TRUE(out.is_object());
-  EXPECT_EQ(out.size(), 7u);
+  EXPECT_EQ(out.size(), 8u);
   const std::string folder_path = path_to_utf8(shown / "資料");
   const std::string folder_icon = out.at("資料").at("img");
   const struct {
@@ -52,8 +54,8 @@ TEST(IconMethodsLinuxTest, LnkIconsAnswerTargetsFoldersAndIcons) {
       {"site.url", "https://example.jp/", false, true},
       {"memo.txt", "", false, false},
       {"資料", "", false, false},
-      // A symbolic link is not read as a shortcut by name; it still wears the arrow.
-      {"近道", "", false, true},
+      {"近道", folder_path, true, true},
+      {"資料.desktop", folder_path, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
