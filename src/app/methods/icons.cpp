@@ -43,10 +43,13 @@ json ext_icons_json(const AppContext& ctx, const std::vector<std::string>& exts,
 json lnk_icons_json(const AppContext& ctx, const std::string& folder,
                     const std::vector<std::string>& names, long long size) {
   const std::string base = expand(ctx, folder);
+  // A folder that is not a full path would be taken from wherever the
+  // program happens to run; its names are then read nowhere.
+  const bool usable = path_from_utf8(base).is_absolute();
   const std::size_t count = std::min(names.size(), LNK_ICONS_MAX);
   std::vector<std::string> shortcuts;
   for (std::size_t i = 0; i < count; ++i) {
-    if (!is_plain_name(names[i])) continue;
+    if (!usable || !is_plain_name(names[i])) continue;
     const std::string path = join_path(base, names[i], NATIVE_PATH_STYLE);
     if (is_shortcut(path)) shortcuts.push_back(path);
   }
@@ -55,7 +58,7 @@ json lnk_icons_json(const AppContext& ctx, const std::string& folder,
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& name = names[i];
     if (out.contains(name)) continue;
-    if (!is_plain_name(name)) {
+    if (!usable || !is_plain_name(name)) {
       out[name] = {{"t", ""}, {"d", false}, {"img", ""}};
       continue;
     }

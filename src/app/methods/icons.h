@@ -22,8 +22,9 @@ json ext_icons_json(const AppContext& ctx, const std::vector<std::string>& exts,
 
 // {name: {t, d, img}} for the first 500 names of `folder` (expanded); `t`
 // is read for the items `is_shortcut` names, in one batch. A name
-// that is not a single name inside the folder (separators, "." or "..")
-// answers {t: "", d: false, img: ""} without touching anything.
+// that is not a single name inside the folder (separators, "." or ".."),
+// and every name when the folder is not a full path, answers
+// {t: "", d: false, img: ""} without touching anything.
 json lnk_icons_json(const AppContext& ctx, const std::string& folder,
                     const std::vector<std::string>& names, long long size);
 

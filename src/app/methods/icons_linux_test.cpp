@@ -106,6 +106,16 @@ TEST(IconMethodsLinuxTest, NamesThatLeaveTheFolderReadNothing) {
   ASSERT_EQ(out.size(), 5u);
   for (const auto& [name, r] : out.items())
     EXPECT_EQ(r, (json{{"t", ""}, {"d", false}, {"img", ""}})) << name;
+  // A folder that is no full path reads nothing in the working folder.
+  struct WorkingFolder {
+    fs::path was = fs::current_path();
+    explicit WorkingFolder(const fs::path& p) { fs::current_path(p); }
+    ~WorkingFolder() { fs::current_path(was); }
+  } in_dir(dir.path());
+  for (const char* folder : {"", "shown/.."}) {
+    const json here = lnk_icons_json(ctx, folder, {"outside.lnk"}, 32);
+    EXPECT_EQ(here.at("outside.lnk"), (json{{"t", ""}, {"d", false}, {"img", ""}})) << folder;
+  }
 }
 
 }  // namespace
