@@ -6,6 +6,8 @@
 #   libzip 1.7.3   deflate through the mingw zlib; no other codecs, no crypto
 #   SQLite 3.40.1  its one-file source made on this machine (needs tclsh),
 #                  compiled here: thread-safe, FTS5, JSON
+#   libxlsxwriter 1.1.4  the list export's workbooks; its own minizip over
+#                  the mingw zlib
 # then compiles a small program against each and runs it under Wine, so a
 # library that does not link or work shows here, before a feature needs it.
 # Sourced by scripts/windows-deps.sh: it uses that script's folders ($out,
@@ -67,6 +69,17 @@ if ! stamp sqlite3; then
   "$mingw_ar" rcs "$prefix/lib/libsqlite3.a" "$gen/sqlite3.o"
   cp "$gen/sqlite3.h" "$gen/sqlite3ext.h" "$prefix/include/"
   done_with sqlite3
+fi
+
+if ! stamp libxlsxwriter; then
+  debian_source libxlsxwriter=1.1.4-2
+  # The minizip it carries, not a system one: mingw has only zlib. Its own
+  # temporary files (tmpfileplus) go to the folder the program names, since
+  # the C library's tmpfile() wants the root of drive C: on Windows.
+  cmake_build "$src/libxlsxwriter" libxlsxwriter -Wno-dev \
+    -DUSE_SYSTEM_MINIZIP=OFF -DUSE_STANDARD_TMPFILE=OFF -DUSE_OPENSSL_MD5=OFF \
+    -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
+  done_with libxlsxwriter
 fi
 
 if ! stamp source-libs-check; then

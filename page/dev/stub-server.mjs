@@ -697,6 +697,45 @@ export async function startStub(opts = {}) {
       }
       return { done, errors };
     },
+    // ---- Shortcut folders, the preview pane, the toolbar's labels and the
+    // list's export: the program's answers in their shapes.
+    lnk_folder: (path) => {
+      // "報告書.lnk" leads to the folder "報告書" beside it when the tree has one.
+      const target = String(path).replace(/\.lnk$/i, '');
+      return target !== path && dirOf(parentOf(target))?.some((r) => r.dir && r.name === baseOf(target)) ? target : '';
+    },
+    read_image: (path) => {
+      const ext = (/\.[^./]+$/.exec(String(path))?.[0] ?? '').toLowerCase();
+      if (!['.png', '.jpg', '.jpeg', '.jfif', '.gif', '.bmp', '.webp', '.ico', '.svg', '.avif'].includes(ext))
+        return { error: '画像ではありません' };
+      if (String(path).includes('OneDrive'))
+        return { error: 'クラウドのみのファイルです（開くとクラウドから取得します）' };
+      return { url: STUB_PNG, size: Math.round(((STUB_PNG.length - 22) * 3) / 4) };
+    },
+    set_preview: (on, width) => {
+      if (typeof width !== 'number' && width !== undefined && width !== null)
+        throw new Error('width: 数値ではありません');
+      const cut = Math.trunc(width ?? 0);
+      settings.preview = Boolean(on);
+      settings.preview_width = cut === 0 ? 360 : Math.min(1600, Math.max(160, cut));
+      return '';
+    },
+    set_bar_label: (mode) => {
+      config.barLabel = mode === 'icon' ? 'icon' : 'full';
+      return '';
+    },
+    export_xlsx: async (folder, rows) => {
+      await sleep(400);
+      const base =
+        String(folder)
+          .replace(/[\\/]+$/, '')
+          .split(/[\\/]/)
+          .pop()
+          .replace(/[\\/:*?"<>|]/g, '') || '一覧';
+      const path = `${HOME}/デスクトップ/ピルモ_${base}_20261217_102431.xlsx`;
+      launched(`export ${(rows ?? []).length} rows → ${path}`);
+      return { ok: true, path, msg: `Excel に書き出しました（${(rows ?? []).length} 件）: ${path}` };
+    },
   };
 
   const page = () => readFileSync(pageFile);

@@ -16,6 +16,7 @@
 #include "app/methods/recent.h"
 #include "app/methods/search.h"
 #include "app/methods/settings.h"
+#include "app/methods/view.h"
 #include "common/ui_queue.h"
 
 namespace zelmo {
@@ -57,6 +58,15 @@ void Api::register_methods(Bridge& bridge) {
   register_place_methods(bridge, ctx_);
   // The list's file icons and shortcut targets.
   register_icon_methods(bridge, ctx_);
+  // Shortcut folders, the preview pane, the toolbar's labels and the list's
+  // export to a workbook.
+  register_view_methods(
+      bridge, ctx_,
+      [this] {
+        std::lock_guard lock(lock_);
+        return ui_;
+      },
+      desktop_opener());
   // The help screen: the about box and the feedback form.
   register_help_methods(
       bridge, HelpFacts{ctx_, html_path_},

@@ -67,6 +67,8 @@ describe('api wrappers', () => {
     ['opProgress', ['op-1'], 'op_progress', ['op-1']],
     ['opCancel', ['op-1'], 'op_cancel', ['op-1']],
     ['pasteClashes', [['/a'], '/b'], 'paste_clashes', [['/a'], '/b']],
+    ['setPreview', [true, 480], 'set_preview', [true, 480]],
+    ['exportXlsx', ['/a', []], 'export_xlsx', ['/a', []]],
   ] as const)('%s calls %s with the arguments in the program’s order', async (fn, args, method, sent) => {
     const calls: unknown[][] = [];
     const client = { call: async (...a: unknown[]) => (calls.push(a), []) } as unknown as Client;

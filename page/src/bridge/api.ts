@@ -196,6 +196,17 @@ export interface Api {
   extIcons(exts: string[], size?: number): Promise<Record<string, string>>;
   /** Each item's own icon, and for shortcuts their target and whether it is a folder. */
   lnkIcons(folder: string, names: string[], size?: number): Promise<Record<string, ItemIcon>>;
+  // ---- Shortcut folders, the preview pane, the toolbar's labels and the
+  // list's export. The records are read and checked by their screens.
+  /** The folder a shortcut leads to, or "" when it leads to no folder. */
+  lnkFolder(path: string): Promise<string>;
+  /** {url, size} or {error}. */
+  readImage(path: string): Promise<unknown>;
+  /** "" when stored, else the settings write message. */
+  setPreview(on: boolean, width: number): Promise<string>;
+  setBarLabel(mode: 'icon' | 'full'): Promise<string>;
+  /** {ok, msg, path?, cancel?}; the program asks where and opens the workbook. */
+  exportXlsx(folder: string, rows: ExportRow[]): Promise<unknown>;
 }
 
 /** An icon answer is a PNG data URL, or "" when none could be made. */
@@ -220,6 +231,19 @@ export function toItemIcons(v: unknown): Record<string, ItemIcon> {
     out[k] = { t: str(r.t), d: bool(r.d), img: str(r.img) };
   }
   return out;
+}
+
+/** One row of the list's export, as the list shows it. */
+export interface ExportRow {
+  name: string;
+  mtime: number | null;
+  type: string;
+  size: number | null;
+  size_text: string;
+  files: number | null;
+  dirs: number | null;
+  note: string;
+  path: string;
 }
 
 /** One side of a name clash; null when it cannot be read. */
@@ -471,5 +495,11 @@ export function createApi(client: Client): Api {
     fbCapture: (mode) => client.call('fb_capture', mode),
     extIcons: async (exts, size = 32) => toExtIcons(await client.call('ext_icons', exts, size)),
     lnkIcons: async (folder, names, size = 32) => toItemIcons(await client.call('lnk_icons', folder, names, size)),
+    // Shortcut folders, the preview pane, the toolbar's labels, the export.
+    lnkFolder: async (path) => message(await client.call('lnk_folder', path)),
+    readImage: (path) => client.call('read_image', path),
+    setPreview: async (on, width) => message(await client.call('set_preview', on, width)),
+    setBarLabel: async (mode) => message(await client.call('set_bar_label', mode)),
+    exportXlsx: (folder, rows) => client.call('export_xlsx', folder, rows),
   };
 }
