@@ -8,8 +8,10 @@
 #                  compiled here: thread-safe, FTS5, JSON
 #   libxlsxwriter 1.1.4  the list export's workbooks; its own minizip over
 #                  the mingw zlib
-# then compiles a small program against each and runs it under Wine, so a
-# library that does not link or work shows here, before a feature needs it.
+# then compiles a small program against each of the first four and runs it
+# under Wine, so a library that does not link or work shows here, before a
+# feature needs it (the workbook library is tried by the export's own tests,
+# which write workbooks under Wine).
 # Sourced by scripts/windows-deps.sh: it uses that script's folders ($out,
 # $prefix, $src), debian_source, cmake_build and the stamps.
 # shellcheck shell=bash disable=SC2154  # those variables are the caller's
@@ -73,8 +75,8 @@ fi
 
 if ! stamp libxlsxwriter; then
   debian_source libxlsxwriter=1.1.4-2
-  # The minizip it carries, not a system one: mingw has only zlib. Its own
-  # temporary files (tmpfileplus) go to the folder the program names, since
+  # The minizip it carries, not a system one: mingw has only zlib. Its
+  # temporary files go through tmpfileplus to the user's TEMP folder, since
   # the C library's tmpfile() wants the root of drive C: on Windows.
   cmake_build "$src/libxlsxwriter" libxlsxwriter -Wno-dev \
     -DUSE_SYSTEM_MINIZIP=OFF -DUSE_STANDARD_TMPFILE=OFF -DUSE_OPENSSL_MD5=OFF \
