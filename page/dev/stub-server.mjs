@@ -558,6 +558,16 @@ export async function startStub(opts = {}) {
     reveal: (path) => (launched(`reveal ${path}`), { ok: true, message: 'エクスプローラーで開きました' }),
     copy_text: () => ({ ok: true }),
     fb_reveal_config: () => ({ ok: true, message: 'エクスプローラーで開きました' }),
+    // The colour settings: the picker answers after the user has had time to
+    // point; the dialog keeps a proper initial colour, as pressing OK would.
+    pick_color: async () => {
+      await sleep(1500);
+      return '#3a7bd5';
+    },
+    ask_color: async (initial) => {
+      await sleep(800);
+      return /^#[0-9a-fA-F]{6}$/.test(initial ?? '') ? initial.toLowerCase() : '#1a2b3c';
+    },
     // Content search: a made-up search of the quotes folder that takes a few
     // seconds, so the progress, 中止 and the result can all be seen.
     grep_info: () => ({

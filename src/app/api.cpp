@@ -4,6 +4,7 @@
 
 #include "app/methods/address.h"
 #include "app/methods/clipboard.h"
+#include "app/methods/colors.h"
 #include "app/methods/drag_out.h"
 #include "app/methods/faq.h"
 #include "app/methods/favorites.h"
@@ -75,6 +76,11 @@ void Api::register_methods(Bridge& bridge) {
         return ui_;
       },
       desktop_revealer());
+  // The colour settings' screen picker and colour dialog.
+  register_color_methods(bridge, ctx_, [this]() -> UiQueue* {
+    std::lock_guard lock(lock_);
+    return ui_;
+  });
 }
 
 void Api::attach_faq(Bridge& bridge) {

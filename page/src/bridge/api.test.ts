@@ -69,6 +69,10 @@ describe('api wrappers', () => {
     ['pasteClashes', [['/a'], '/b'], 'paste_clashes', [['/a'], '/b']],
     ['setPreview', [true, 480], 'set_preview', [true, 480]],
     ['exportXlsx', ['/a', []], 'export_xlsx', ['/a', []]],
+    // The colour dialog sends its title only when one is given, so the program's default applies.
+    ['pickColor', [], 'pick_color', []],
+    ['askColor', ['#12ab3f'], 'ask_color', ['#12ab3f']],
+    ['askColor', [undefined, '見出しの色'], 'ask_color', ['', '見出しの色']],
   ] as const)('%s calls %s with the arguments in the program’s order', async (fn, args, method, sent) => {
     const calls: unknown[][] = [];
     const client = { call: async (...a: unknown[]) => (calls.push(a), []) } as unknown as Client;

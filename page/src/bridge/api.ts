@@ -207,6 +207,11 @@ export interface Api {
   setBarLabel(mode: 'icon' | 'full'): Promise<string>;
   /** {ok, msg, path?, cancel?}; the program asks where and opens the workbook. */
   exportXlsx(folder: string, rows: ExportRow[]): Promise<unknown>;
+  // ---- The colour settings: "#rrggbb", or "" when nothing was chosen.
+  /** A colour taken from anywhere on the screen. */
+  pickColor(): Promise<string>;
+  /** The colour dialog; `initial` "#rrggbb" is preselected, other text is not. */
+  askColor(initial?: string, title?: string): Promise<string>;
 }
 
 /** An icon answer is a PNG data URL, or "" when none could be made. */
@@ -501,5 +506,13 @@ export function createApi(client: Client): Api {
     setPreview: async (on, width) => message(await client.call('set_preview', on, width)),
     setBarLabel: async (mode) => message(await client.call('set_bar_label', mode)),
     exportXlsx: (folder, rows) => client.call('export_xlsx', folder, rows),
+    // The colour settings.
+    pickColor: async () => str(await client.call('pick_color')),
+    askColor: async (initial, title) =>
+      str(
+        await (title === undefined
+          ? client.call('ask_color', initial ?? '')
+          : client.call('ask_color', initial ?? '', title)),
+      ),
   };
 }
