@@ -241,9 +241,17 @@ class Picker {
     gtk_box_pack_start(GTK_BOX(box), label_, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(magnifier_), box);
 
-    GtkRequisition natural{};
-    gtk_widget_get_preferred_size(magnifier_, nullptr, &natural);
-    size_ = {natural.width, natural.height};
+    gtk_widget_show_all(box);
+    // Realising settles the window's real size, which the edge rule needs
+    // before the first placement.
+    gtk_widget_realize(magnifier_);
+  }
+
+  // The magnifier's size as the X server has it.
+  ScreenPoint magnifier_size() const {
+    GdkWindow* window = gtk_widget_get_window(magnifier_);
+    if (!window) return {MAGNIFIER_CANVAS + 2, MAGNIFIER_CANVAS + 2};
+    return {gdk_window_get_width(window), gdk_window_get_height(window)};
   }
 
   ScreenPoint pointer() const {
@@ -260,9 +268,10 @@ class Picker {
       gtk_label_set_text(GTK_LABEL(label_), last_->c_str());
       gtk_widget_queue_draw(canvas_);
     }
-    const ScreenPoint place = magnifier_position(at.x, at.y, size_.x, size_.y, screen_);
+    const ScreenPoint size = magnifier_size();
+    const ScreenPoint place = magnifier_position(at.x, at.y, size.x, size.y, screen_);
     gtk_window_move(GTK_WINDOW(magnifier_), place.x, place.y);
-    if (!gtk_widget_get_visible(magnifier_)) gtk_widget_show_all(magnifier_);
+    if (!gtk_widget_get_visible(magnifier_)) gtk_widget_show(magnifier_);
     if (GdkWindow* window = gtk_widget_get_window(magnifier_)) gdk_window_raise(window);
   }
 
@@ -350,7 +359,6 @@ class Picker {
 
   std::shared_ptr<Reply> reply_;
   ScreenRect screen_;
-  ScreenPoint size_;
   GdkSeat* seat_ = nullptr;
   GtkWidget* cover_ = nullptr;
   GtkWidget* magnifier_ = nullptr;
@@ -431,6 +439,10 @@ void show_dialog(const std::shared_ptr<Reply>& reply, const std::optional<Rgb>& 
                         new std::shared_ptr<Reply>(reply), free_reply, GConnectFlags{});
   g_signal_connect_data(dialog, "destroy", G_CALLBACK(on_dialog_destroy),
                         new std::shared_ptr<Reply>(reply), free_reply, GConnectFlags{});
+  // Enter takes the colour shown, as the OK button does: with a swatch
+  // focused it would only move the selection to that swatch.
+  if (GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK))
+    gtk_widget_grab_focus(ok);
   gtk_window_present(GTK_WINDOW(dialog));
 }
 
