@@ -33,6 +33,8 @@ const Rgb WHITE{0xFF, 0xFF, 0xFF};
 
 using Cells = std::array<Rgb, CELL_COUNT>;
 
+// Callers clear the thread's last error first: some failures (no desktop to
+// make windows on) leave it unset, and a stale code would name another fault.
 std::runtime_error last_error(const char* what) {
   return std::runtime_error(std::string(what) + ": " + windows_error_text(GetLastError()));
 }
@@ -116,15 +118,18 @@ class Picker {
     width_ = MAGNIFIER_CANVAS + 2;
     height_ = MAGNIFIER_CANVAS + label_height_ + 2;
 
+    SetLastError(0);
     owner_.hwnd = CreateWindowExW(0, OWNER_CLASS, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                   instance, nullptr);
     if (!owner_.hwnd) throw last_error("CreateWindowExW");
+    SetLastError(0);
     cover_.hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW, COVER_CLASS,
                                   L"", WS_POPUP, screen_.left, screen_.top, screen_.width,
                                   screen_.height, owner_.hwnd, nullptr, instance, this);
     if (!cover_.hwnd) throw last_error("CreateWindowExW");
     if (!SetLayeredWindowAttributes(cover_.hwnd, 0, COVER_ALPHA, LWA_ALPHA))
       throw last_error("SetLayeredWindowAttributes");
+    SetLastError(0);
     magnifier_.hwnd =
         CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, MAGNIFIER_CLASS, L"",
                         WS_POPUP, 0, 0, width_, height_, owner_.hwnd, nullptr, instance, this);
@@ -325,6 +330,7 @@ std::string pick_color(UiQueue*) {
 std::string ask_color(std::string_view initial, std::string_view title, UiQueue*) {
   register_class(OWNER_CLASS, DefWindowProcW, nullptr, nullptr);
   WindowGuard owner;
+  SetLastError(0);
   owner.hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, OWNER_CLASS, L"", WS_POPUP, 0, 0,
                                0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!owner.hwnd) throw last_error("CreateWindowExW");

@@ -1,11 +1,11 @@
-// The colour methods without a display: both answer "" and say in the log
-// why nothing could be shown, so the page's call always settles.
-#include "app/methods/colors.h"
-
+// The colour methods without a display (no X server, or the window's thread
+// already gone): both answer "" and say in the log why nothing could be
+// shown, so the page's call always settles.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "app/methods/colors.h"
 #include "support/temp_dir.h"
 #include "web/bridge.h"
 
