@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 
 #include "app/methods/colors.h"
@@ -106,6 +107,19 @@ Shown magnifier() {
   return shown;
 }
 
+// The colour the X server shows at (x, y), or nothing when it cannot be read.
+std::optional<Rgb> screen_pixel(int x, int y) {
+  std::optional<Rgb> out;
+  GuiSession::get().on_ui([&] {
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, 1, 1);
+    if (!pixbuf) return;
+    const guchar* p = gdk_pixbuf_read_pixels(pixbuf);
+    out = Rgb{p[0], p[1], p[2]};
+    g_object_unref(pixbuf);
+  });
+  return out;
+}
+
 // One pick_color call as the page makes it, on a thread of its own, with
 // the program folder whose log it writes.
 class Picking {
@@ -157,6 +171,28 @@ TEST_F(ColorPicker, TheLeftButtonTakesTheColourUnderThePointerWhenReleased) {
   // screen's own colour, untinted by the cover that catches the mouse.
   std::string label;
   EXPECT_TRUE(eventually([&] { return (label = magnifier().label) == color_hex(RED); })) << label;
+  // The magnifier itself: the dark frame, the centre cell enlarged with its
+  // two outlines, and a neighbouring cell, all as the screen shows them.
+  const struct {
+    const char* what;
+    int x, y;
+    Rgb expected;
+  } pixels[] = {
+      {"frame", 0, 0, Rgb{0x33, 0x33, 0x33}},
+      {"centre cell", 1 + 55, 1 + 55, RED},
+      {"white outline", 1 + 49, 1 + 55, Rgb{0xFF, 0xFF, 0xFF}},
+      {"black outline", 1 + 48, 1 + 55, Rgb{0, 0, 0}},
+      {"corner cell", 1 + 5, 1 + 5, RED},
+  };
+  for (const auto& p : pixels) {
+    std::optional<Rgb> got;
+    EXPECT_TRUE(eventually([&] {
+      const Shown m = magnifier();
+      got = screen_pixel(m.x + p.x, m.y + p.y);
+      return got == p.expected;
+    })) << p.what
+        << ": " << (got ? color_hex(*got) : "(unread)");
+  }
   // Pressed over red, released over blue: the release decides.
   ASSERT_TRUE(GuiSession::get().run_command("xdotool mousedown 1 mousemove 400 200 mouseup 1"));
   EXPECT_EQ(picking.answer(), color_hex(BLUE));
