@@ -14,6 +14,7 @@ import http from 'node:http';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { deflateSync } from 'node:zlib';
+import { addViewStub } from './stub-view.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const DEFAULT_PAGE = resolve(here, '../../dist/_internal/zelmo.html');
@@ -747,6 +748,11 @@ export async function startStub(opts = {}) {
       return { ok: true, path, msg: `Excel に書き出しました（${(rows ?? []).length} 件）: ${path}` };
     },
   };
+
+  // ---- The list's icons, the image preview, the list export and shortcuts (stub-view.mjs).
+  // Its ext_icons and lnk_icons take the place of the plainer ones above, for its fixture shortcuts.
+  addViewStub({ methods, tree, settings, config, home: HOME, quotes: QUOTES, entry, at, launched });
+  // ---- end of the view block.
 
   const page = () => readFileSync(pageFile);
 

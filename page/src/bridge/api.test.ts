@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createApi, normalizeSettings, toFaqUi, toPathKind } from './api';
+import { createApi, normalizeSettings, toExportAnswer, toFaqUi, toPathKind } from './api';
 import type { Client } from './client';
 
 describe('normalizeSettings', () => {
@@ -67,12 +67,17 @@ describe('api wrappers', () => {
     ['opProgress', ['op-1'], 'op_progress', ['op-1']],
     ['opCancel', ['op-1'], 'op_cancel', ['op-1']],
     ['pasteClashes', [['/a'], '/b'], 'paste_clashes', [['/a'], '/b']],
-    ['setPreview', [true, 480], 'set_preview', [true, 480]],
-    ['exportXlsx', ['/a', []], 'export_xlsx', ['/a', []]],
     // The colour dialog sends its title only when one is given, so the program's default applies.
     ['pickColor', [], 'pick_color', []],
     ['askColor', ['#12ab3f'], 'ask_color', ['#12ab3f']],
     ['askColor', [undefined, '見出しの色'], 'ask_color', ['', '見出しの色']],
+    ['extIcons', [['txt', '/', ''], 64], 'ext_icons', [['txt', '/', ''], 64]],
+    ['lnkIcons', ['C:\\作業', ['a.lnk'], 32], 'lnk_icons', ['C:\\作業', ['a.lnk'], 32]],
+    ['readImage', ['/p/写真.JPG'], 'read_image', ['/p/写真.JPG']],
+    ['setPreview', [true, 480], 'set_preview', [true, 480]],
+    ['setBarLabel', ['full'], 'set_bar_label', ['full']],
+    ['exportXlsx', ['/f', [{ name: 'a' }]], 'export_xlsx', ['/f', [{ name: 'a' }]]],
+    ['lnkFolder', ['/f/a.lnk'], 'lnk_folder', ['/f/a.lnk']],
   ] as const)('%s calls %s with the arguments in the program’s order', async (fn, args, method, sent) => {
     const calls: unknown[][] = [];
     const client = { call: async (...a: unknown[]) => (calls.push(a), []) } as unknown as Client;
@@ -121,5 +126,27 @@ describe('toFaqUi', () => {
     [null, { ok: false, message: 'FAQ の画面を読み込めません' }],
   ])('reads %j', (raw, want) => {
     expect(toFaqUi(raw)).toEqual(want);
+  });
+});
+
+describe('toExportAnswer', () => {
+  it.each([
+    [
+      { ok: true, msg: 'Excel に書き出しました（2 件）: C:\\x.xlsx', path: 'C:\\x.xlsx' },
+      { ok: true, msg: 'Excel に書き出しました（2 件）: C:\\x.xlsx', path: 'C:\\x.xlsx', cancel: false },
+    ],
+    // A cancelled save dialog says nothing.
+    [
+      { ok: false, msg: '', cancel: true },
+      { ok: false, msg: '', path: '', cancel: true },
+    ],
+    [
+      { ok: false, msg: '書き込めません' },
+      { ok: false, msg: '書き込めません', path: '', cancel: false },
+    ],
+    // A failure without its words still says that it failed.
+    [null, { ok: false, msg: '書き出しの結果を読み取れませんでした', path: '', cancel: false }],
+  ])('reads %j', (raw, want) => {
+    expect(toExportAnswer(raw)).toEqual(want);
   });
 });

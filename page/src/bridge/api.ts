@@ -196,22 +196,20 @@ export interface Api {
   extIcons(exts: string[], size?: number): Promise<Record<string, string>>;
   /** Each item's own icon, and for shortcuts their target and whether it is a folder. */
   lnkIcons(folder: string, names: string[], size?: number): Promise<Record<string, ItemIcon>>;
-  // ---- Shortcut folders, the preview pane, the toolbar's labels and the
-  // list's export. The records are read and checked by their screens.
-  /** The folder a shortcut leads to, or "" when it leads to no folder. */
-  lnkFolder(path: string): Promise<string>;
-  /** {url, size} or {error}. */
-  readImage(path: string): Promise<unknown>;
-  /** "" when stored, else the settings write message. */
-  setPreview(on: boolean, width: number): Promise<string>;
-  setBarLabel(mode: 'icon' | 'full'): Promise<string>;
-  /** {ok, msg, path?, cancel?}; the program asks where and opens the workbook. */
-  exportXlsx(folder: string, rows: ExportRow[]): Promise<unknown>;
   // ---- The colour settings: "#rrggbb", or "" when nothing was chosen.
   /** A colour taken from anywhere on the screen. */
   pickColor(): Promise<string>;
   /** The colour dialog; `initial` "#rrggbb" is preselected, other text is not. */
   askColor(initial?: string, title?: string): Promise<string>;
+  // ---- The image preview, the list export and shortcuts to folders.
+  // The image answer is a record the page reads itself (state/preview.ts).
+  readImage(path: string): Promise<unknown>;
+  /** "" when stored, else the message. */
+  setPreview(on: boolean, width: number): Promise<string>;
+  setBarLabel(mode: 'icon' | 'full'): Promise<string>;
+  exportXlsx(folder: string, rows: unknown[]): Promise<ExportAnswer>;
+  /** The folder a shortcut leads to, or "" when it leads to no folder. */
+  lnkFolder(path: string): Promise<string>;
 }
 
 /** An icon answer is a PNG data URL, or "" when none could be made. */
@@ -238,17 +236,31 @@ export function toItemIcons(v: unknown): Record<string, ItemIcon> {
   return out;
 }
 
-/** One row of the list's export, as the list shows it. */
-export interface ExportRow {
-  name: string;
-  mtime: number | null;
-  type: string;
-  size: number | null;
-  size_text: string;
-  files: number | null;
-  dirs: number | null;
-  note: string;
+/** export_xlsx's answer: cancel when the user closed the save dialog. */
+export interface ExportAnswer {
+  ok: boolean;
+  msg: string;
   path: string;
+  cancel: boolean;
+}
+
+export function toExportAnswer(v: unknown): ExportAnswer {
+  const r = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
+  const ok = r.ok === true;
+  return {
+    ok,
+    msg: str(r.msg) || (ok || r.cancel === true ? '' : '書き出しの結果を読み取れませんでした'),
+    path: str(r.path),
+    cancel: r.cancel === true,
+  };
+}
+
+/** What opening a shortcut to a folder does: open it here, leave it to the desktop, or ask each time. */
+export type LnkFolderMode = 'app' | 'explorer' | 'ask';
+
+export function lnkFolderMode(v: unknown): LnkFolderMode {
+  const t = typeof v === 'string' ? v.trim().toLowerCase() : '';
+  return t === 'app' || t === 'explorer' ? t : 'ask';
 }
 
 /** One side of a name clash; null when it cannot be read. */
@@ -500,12 +512,6 @@ export function createApi(client: Client): Api {
     fbCapture: (mode) => client.call('fb_capture', mode),
     extIcons: async (exts, size = 32) => toExtIcons(await client.call('ext_icons', exts, size)),
     lnkIcons: async (folder, names, size = 32) => toItemIcons(await client.call('lnk_icons', folder, names, size)),
-    // Shortcut folders, the preview pane, the toolbar's labels, the export.
-    lnkFolder: async (path) => message(await client.call('lnk_folder', path)),
-    readImage: (path) => client.call('read_image', path),
-    setPreview: async (on, width) => message(await client.call('set_preview', on, width)),
-    setBarLabel: async (mode) => message(await client.call('set_bar_label', mode)),
-    exportXlsx: (folder, rows) => client.call('export_xlsx', folder, rows),
     // The colour settings.
     pickColor: async () => str(await client.call('pick_color')),
     askColor: async (initial, title) =>
@@ -514,5 +520,11 @@ export function createApi(client: Client): Api {
           ? client.call('ask_color', initial ?? '')
           : client.call('ask_color', initial ?? '', title)),
       ),
+    // The image preview, the list export and shortcuts to folders.
+    readImage: (path) => client.call('read_image', path),
+    setPreview: async (on, width) => message(await client.call('set_preview', on, width)),
+    setBarLabel: async (mode) => message(await client.call('set_bar_label', mode)),
+    exportXlsx: async (folder, rows) => toExportAnswer(await client.call('export_xlsx', folder, rows)),
+    lnkFolder: async (path) => str(await client.call('lnk_folder', path)),
   };
 }

@@ -164,10 +164,26 @@ describe('the store: settings, messages, reveals and preferences', () => {
     expect(s.reveal).toEqual({ path: 'C:\\a\\b', req: { names: ['x'], seq: 2 } });
   });
 
+  it('changes the toolbar labels without undoing the hidden-files choice made since the settings came', () => {
+    const settings = normalizeSettings({ show_hidden: false, bar_label: 'icon' });
+    const s = run(
+      initialState(emptyTabs(), DEFAULT_PREFS),
+      { type: 'settingsRead', settings },
+      { type: 'hiddenToggled' },
+      { type: 'barLabel', mode: 'full' },
+    );
+    expect(s.settings?.bar_label).toBe('full');
+    expect(s.showHidden).toBe(true);
+    // Before the settings are read there is nothing to change.
+    const none = initialState(emptyTabs(), DEFAULT_PREFS);
+    expect(reduce(none, { type: 'barLabel', mode: 'full' })).toBe(none);
+  });
+
   it('keeps folder sizes by the folder in its normal spelling, without touching the old map', () => {
     const s0 = initialState(emptyTabs(), DEFAULT_PREFS);
-    const s1 = reduce(s0, { type: 'folderSized', path: 'C:\\a\\b\\', size: '1.0 KB' });
-    expect([...s1.dirSizes]).toEqual([['C:\\a\\b', '1.0 KB']]);
+    const size = { text: '1 KB', bytes: 1000, files: 2, dirs: 1 };
+    const s1 = reduce(s0, { type: 'folderSized', path: 'C:\\a\\b\\', size });
+    expect([...s1.dirSizes]).toEqual([['C:\\a\\b', size]]);
     expect(s0.dirSizes.size).toBe(0);
   });
 

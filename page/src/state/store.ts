@@ -10,6 +10,7 @@ import { normalizePath, samePath } from '../lib/paths';
 import type { DialogRequest } from '../ui/Dialog';
 import type { MenuRequest } from '../ui/Menu';
 import type { StatusMessage } from '../ui/StatusBar';
+import type { FolderSizeShown } from './exportRows';
 import type { InternalClipboard } from './fileops';
 import type { Listing, SortKey, TabListing } from './listing';
 import type { Prefs } from './prefs';
@@ -54,7 +55,7 @@ export interface AppState {
   reveal: { path: string; req: RevealRequest } | null;
   revealSeq: number;
   /** Folder sizes worked out on request, by full path. */
-  dirSizes: Map<string, string>;
+  dirSizes: Map<string, FolderSizeShown>;
   menu: MenuRequest | null;
   dialog: DialogRequest | null;
   message: StatusMessage | null;
@@ -71,6 +72,8 @@ export type Action =
   | { type: 'favorites'; favorites: Place[] }
   | { type: 'recent'; recent: string[] }
   | { type: 'hiddenToggled' }
+  /** The toolbar's buttons with their names or icons only, once the program has stored it. */
+  | { type: 'barLabel'; mode: 'icon' | 'full' }
   /** Any change worked out by the functions of state/tabs. */
   | { type: 'tabs'; change: (t: TabsState) => TabsState }
   | { type: 'tabClosed'; id: number; start: string }
@@ -82,7 +85,7 @@ export type Action =
   | { type: 'clip'; clip: InternalClipboard | null }
   | { type: 'renaming'; renaming: Renaming | null }
   | { type: 'reveal'; path: string; names: string[] }
-  | { type: 'folderSized'; path: string; size: string }
+  | { type: 'folderSized'; path: string; size: FolderSizeShown }
   | { type: 'menu'; menu: MenuRequest | null }
   | { type: 'dialog'; dialog: DialogRequest | null }
   | { type: 'say'; text: string; tone: StatusMessage['tone'] }
@@ -136,6 +139,8 @@ export function reduce(s: AppState, a: Action): AppState {
       return { ...s, recent: a.recent };
     case 'hiddenToggled':
       return { ...s, showHidden: !s.showHidden };
+    case 'barLabel':
+      return s.settings ? { ...s, settings: { ...s.settings, bar_label: a.mode } } : s;
     case 'tabs': {
       const tabs = a.change(s.tabs);
       return tabs === s.tabs ? s : { ...s, tabs };

@@ -24,6 +24,10 @@ import { listSummary, selectionText, StatusBar } from './StatusBar';
 import { TabStrip } from './TabStrip';
 import { TrashView } from './TrashView';
 import { HelpScreen } from './HelpScreen';
+import { PreviewPane } from './PreviewPane';
+import { useListExport } from './useListExport';
+import { usePreview } from './usePreview';
+import { FileIcons, iconSize } from '../state/fileIcons';
 import { Toolbar } from './Toolbar';
 import { useFileOps } from './useFileOps';
 import { useLoading } from './useLoading';
@@ -56,7 +60,7 @@ export function App({ api }: { api: Api }) {
 }
 
 function Window() {
-  const { state, dispatch, refs } = useWindow();
+  const { state, dispatch, refs, api } = useWindow();
   const { tabs, settings, prefs, favorites, menu, dialog, renaming, reveal } = state;
   const { tab, path, listing } = shownFolder(state);
 
@@ -88,8 +92,12 @@ function Window() {
   const opening = useOpening(nav);
   const ops = useFileOps(loading, nav, drops.transfers, undo.record);
   const search = useSearch(nav);
-  const menus = useMenus(nav, settingsActions, fav, ops, opening, search.show);
-  useShortcuts(nav, opening, ops, search, undo, trashShown, help);
+  // The desktop's icons for the rows, kept for the window's life.
+  const [icons] = useState(() => new FileIcons(api, iconSize(window.devicePixelRatio || 1)));
+  const preview = usePreview();
+  const listExport = useListExport(icons, ops.sizesHere);
+  const menus = useMenus(nav, settingsActions, fav, ops, opening, search.show, listExport.exportList);
+  useShortcuts(nav, opening, ops, search, undo, trashShown, help, preview);
   useDropZone(drops.here, (t) => (drops.dropTarget.current = t));
 
   const loadingTab = (id: number) => state.listings[id]?.listing.kind === 'loading';
@@ -133,6 +141,8 @@ function Window() {
           onSearch={search.show}
           onHelp={() => (helpShown ? help.close() : help.show())}
           helpShown={helpShown}
+          previewShown={preview.on}
+          onPreview={thenList(preview.toggle)}
           searching={search.open}
           commands={ops.commandState}
           onCommand={thenList(ops.runCommand)}
@@ -189,6 +199,8 @@ function Window() {
           )}
           <div class="list-under" inert={search.open || trashShown || helpShown}>
             <FileList
+              folder={path}
+              icons={icons}
               folderKey={`${tab?.id ?? 0}:${path}`}
               listing={listing}
               reveal={reveal && samePath(reveal.path, path) ? reveal.req : null}
@@ -213,6 +225,12 @@ function Window() {
           {search.open && <SearchPanel search={search} />}
           {trashShown && <TrashView loading={loading} askSameNames={drops.askSameNames} />}
         </div>
+        {preview.on && !trashShown && (
+          <>
+            <Splitter pane={preview.pane} />
+            <PreviewPane preview={preview} />
+          </>
+        )}
         {helpMade && <HelpScreen shown={helpShown} onClose={help.close} />}
       </div>
       <StatusBar

@@ -4,11 +4,13 @@
 // menu, rename or drag out; rows, headers, the rename field, the keys and
 // the mouse each have their own file.
 
-import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { DirItem } from '../bridge/api';
+import type { FolderSizeShown } from '../state/exportRows';
 import { shownName } from '../lib/osName';
 import { NameRanks, sortItems, type Listing, type SortKey, type SortOrder } from '../state/listing';
 import { NO_SELECTION, reconcile, type ListSelection, type RevealRequest, type Selection } from '../state/selection';
+import type { FileIcons } from '../state/fileIcons';
 import { rowWindow, scrollToShow } from '../state/virtual';
 import { EmptyState } from './EmptyState';
 import { FileRow, ROW_H, TOP_PAD } from './FileRow';
@@ -20,6 +22,10 @@ import { useRowPress } from './useRowPress';
 import { useViewport } from './useViewport';
 
 export interface FileListProps {
+  /** The folder shown, for the icons of its rows. */
+  folder: string;
+  /** The desktop's icons, asked for as rows come into view. */
+  icons: FileIcons;
   /** Changes when another folder is shown; selection and scrolling start over then. */
   folderKey: string;
   listing: Listing | null;
@@ -30,7 +36,7 @@ export interface FileListProps {
   /** Names of a cut waiting to be pasted, drawn dimmed. */
   cut: Set<string>;
   /** Folder sizes worked out on request, by name. */
-  dirSizes: Map<string, string>;
+  dirSizes: ReadonlyMap<string, FolderSizeShown>;
   /** The entry being renamed in place, or null. */
   renaming: string | null;
   /** No name tooltips: a menu is open over the list and they would cover it. */
@@ -139,6 +145,17 @@ export function FileList(p: FileListProps) {
   for (let i = win.start; i < win.end; i++) drawn.push(i);
   if (renameAt >= 0 && (renameAt < win.start || renameAt >= win.end)) drawn.push(renameAt);
 
+  // Icons: a new answer draws the rows again; type icons for the whole folder
+  // (a few extensions), own icons only for the rows drawn, once scrolling rests.
+  const [, iconsArrived] = useState(0);
+  useEffect(() => p.icons.subscribe(() => iconsArrived(p.icons.version)), [p.icons]);
+  useEffect(() => {
+    if (raw) void p.icons.loadTypes(raw);
+  }, [raw, p.icons]);
+  useEffect(() => {
+    if (showRows) p.icons.request(p.folder, items.slice(win.start, win.end));
+  }, [items, win.start, win.end, p.folder, p.icons]);
+
   const row = (i: number) => {
     const it = items[i];
     return (
@@ -150,9 +167,10 @@ export function FileList(p: FileListProps) {
         selected={sel.selected.has(it.name)}
         focused={i === sel.focus}
         cut={p.cut.has(it.name)}
-        dirSize={it.dir ? (p.dirSizes.get(it.name) ?? '') : ''}
+        dirSize={it.dir ? (p.dirSizes.get(it.name)?.text ?? '') : ''}
         renaming={p.renaming === it.name}
         quiet={!!p.quiet}
+        iconUrl={p.icons.iconFor(p.folder, it)}
         onMouseDown={onRowMouseDown}
         onOpen={p.onOpen}
         onRenameEnd={p.onRenameEnd}

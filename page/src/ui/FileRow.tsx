@@ -30,6 +30,8 @@ export interface FileRowProps {
   renaming: boolean;
   /** No name tooltips: a menu is open over the list and they would cover it. */
   quiet: boolean;
+  /** The desktop's icon for the row as a data URL; "" keeps the page's own drawing. */
+  iconUrl: string;
   onMouseDown: (e: MouseEvent, index: number) => void;
   onOpen: (item: DirItem, newTab: boolean) => void;
   onRenameEnd: (newName: string | null) => void;
@@ -45,7 +47,13 @@ export function FileRow(p: FileRowProps) {
   // Sorting, selection and every call keep the name itself; only the drawing reads it.
   const shown = shownName(it.name);
   const nameTip = shown.foreign ? `${shown.text}\n${shown.note}` : it.name;
-  const icon = it.dir ? <IconFolder /> : <IconFile name={it.name} />;
+  const icon = p.iconUrl ? (
+    <img class="ico file-icon" src={p.iconUrl} width={16} height={16} alt="" draggable={false} />
+  ) : it.dir ? (
+    <IconFolder />
+  ) : (
+    <IconFile name={it.name} />
+  );
   return (
     <div
       id={`row-${i}`}

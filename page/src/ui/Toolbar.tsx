@@ -19,6 +19,7 @@ import {
   IconSize,
   IconSearch,
   IconHelp,
+  IconPreviewPane,
 } from './icons';
 import { Breadcrumbs } from './Breadcrumbs';
 
@@ -160,6 +161,9 @@ export interface ToolbarProps {
   onHelp: () => void;
   /** The help screen is open. */
   helpShown: boolean;
+  onPreview: () => void;
+  /** The preview pane is shown. */
+  previewShown: boolean;
   commands: CommandState;
   onCommand: (c: ListCommand) => void;
 }
@@ -292,6 +296,15 @@ export function Toolbar(p: ToolbarProps) {
         pressed={p.isFavorite}
         disabled={!p.path}
         onClick={p.onAddFavorite}
+      />
+      <ToolButton
+        icon={<IconPreviewPane />}
+        label="プレビュー"
+        wide
+        tip="プレビュー ウィンドウ (Alt+P)"
+        showLabel={p.showLabels}
+        pressed={p.previewShown}
+        onClick={p.onPreview}
       />
       <ToolButton
         icon={<IconHelp />}

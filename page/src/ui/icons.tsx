@@ -414,3 +414,19 @@ export const IconSend = (p: P) => (
     <path d="m7.6 8.6 6.2-6.2" />
   </Stroke>
 );
+
+// ---- The preview pane's button and the list export.
+export const IconPreviewPane = (p: P) => (
+  <Stroke {...p}>
+    <rect x="1.5" y="2.5" width="13" height="11" rx="1.2" />
+    <path d="M9.5 2.5v11" />
+    <path d="M3.5 5.5h4M3.5 8h4M3.5 10.5h4" />
+  </Stroke>
+);
+export const IconSheetExport = (p: P) => (
+  <Stroke {...p}>
+    <path d="M9.5 14H3c-.3 0-.5-.2-.5-.5v-11c0-.3.2-.5.5-.5h10c.3 0 .5.2.5.5V9" />
+    <path d="M2.5 5.5h11M2.5 9h7M6.5 2v12" />
+    <path d="M11 12.5h4M13.5 11l1.5 1.5-1.5 1.5" />
+  </Stroke>
+);

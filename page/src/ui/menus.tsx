@@ -4,6 +4,7 @@
 // is on screen then.
 
 import type { DirItem } from '../bridge/api';
+import { errorText } from '../bridge/client';
 import { copyText } from '../lib/clipboard';
 import { folderName, joinPath, samePath } from '../lib/paths';
 import { favoriteIndex } from '../state/favorites';
@@ -24,6 +25,7 @@ import {
   IconRename,
   IconSearch,
   IconSettings,
+  IconSheetExport,
   IconSize,
   IconStar,
   IconTrash,
@@ -44,8 +46,9 @@ export function useMenus(
   ops: FileOps,
   opening: Pick<Opening, 'launcher' | 'launchActions' | 'entriesFor'>,
   openSearch: () => void,
+  exportList?: () => void,
 ) {
-  const { state, dispatch, get, refs, say } = useWindow();
+  const { api, state, dispatch, get, refs, say } = useWindow();
   const { tabs, selection, settings, showHidden } = state;
   const { tab, path, listing } = shownFolder(state);
   const { openHere, openInNewTab, newTab, closeTabById } = nav;
@@ -167,6 +170,9 @@ export function useMenus(
           disabled: !okHere,
           action: () => void ops.computeSize(),
         },
+        ...(exportList
+          ? [{ label: '一覧をExcelに書き出す', icon: <IconSheetExport />, disabled: !okHere, action: exportList }]
+          : []),
         { separator: true },
         { label: 'このフォルダをお気に入りに追加…', icon: <IconStar />, action: () => fav.addFavorite(path) },
         { label: 'このフォルダのパスをコピー', icon: <IconCopy />, action: () => copyPaths([path]) },
@@ -225,6 +231,16 @@ export function useMenus(
     });
   };
 
+  // The toolbar's names: stored by the program, drawn at once when it answers "".
+  const labelsShown = settings?.bar_label === 'full';
+  const toggleLabels = () => {
+    const mode = labelsShown ? 'icon' : 'full';
+    api.setBarLabel(mode).then(
+      (m) => (m ? say(`ツールバーの表示を保存できませんでした：${m}`, 'error') : dispatch({ type: 'barLabel', mode })),
+      (e) => say(`ツールバーの表示を保存できませんでした：${errorText(e)}`, 'error'),
+    );
+  };
+
   const onMore = (el: HTMLElement) =>
     setMenu({
       ...menuBelow(
@@ -233,8 +249,20 @@ export function useMenus(
           { label: '新しいタブ', icon: <IconPlus />, shortcut: 'Ctrl+T', action: newTab },
           { label: '検索…', icon: <IconSearch />, shortcut: 'Ctrl+Shift+F', action: openSearch },
           { label: '隠しファイルを表示', icon: <IconEye />, checked: showHidden, action: settingsActions.toggleHidden },
+          ...(exportList
+            ? [
+                {
+                  label: '一覧をExcelに書き出す',
+                  icon: <IconSheetExport />,
+                  disabled: listing?.kind !== 'ok',
+                  action: exportList,
+                },
+              ]
+            : []),
           { separator: true },
           ...folderItems(entriesFor(selection.items), launchActions(selection.items), true),
+          { separator: true },
+          { label: 'ツールバーのボタンに名前を表示', checked: labelsShown, action: toggleLabels },
           { separator: true },
           iniItem(() => void launcher.ini(get().settings?.ini ?? '')),
           { label: '設定を読み直す', icon: <IconSettings />, action: settingsActions.reloadSettings },

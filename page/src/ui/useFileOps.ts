@@ -23,6 +23,7 @@ import {
   windowsStyle,
   type DeleteOutcome,
 } from '../state/fileops';
+import type { FolderSizeShown } from '../state/exportRows';
 import { formatSize } from '../state/listing';
 import { opTracker } from '../state/progress';
 import { changesExtension, EXTENSION_QUESTION } from '../state/rename';
@@ -223,8 +224,8 @@ export function useFileOps(
     try {
       const r = toFolderSize(await api.getFolderSize(full));
       if (!r) throw new Error('サイズを読み取れませんでした。');
-      const size = `${formatSize(r.size)}${r.partial ? '+' : ''}`;
-      dispatch({ type: 'folderSized', path: full, size });
+      const text = `${formatSize(r.size)}${r.partial ? '+' : ''}`;
+      dispatch({ type: 'folderSized', path: full, size: { text, bytes: r.size, files: r.files, dirs: r.dirs } });
       const extra = [
         r.cloud > 0 ? `クラウドのみ ${r.cloud.toLocaleString('ja-JP')} 個` : '',
         r.errors > 0 ? `読めなかった項目 ${r.errors.toLocaleString('ja-JP')} 個` : '',
@@ -262,7 +263,7 @@ export function useFileOps(
 
   const cutHere = useMemo(() => cutNamesIn(state.clip, path), [state.clip, path]);
   const sizesHere = useMemo(() => {
-    const m = new Map<string, string>();
+    const m = new Map<string, FolderSizeShown>();
     if (!path) return m;
     for (const [full, text] of state.dirSizes) {
       const up = parentPath(full);

@@ -3,14 +3,17 @@
 // open-with entries (editor, tools, terminal, ピルモ) act on the picked rows
 // and the folder on screen. A linked folder is entered like any folder; a link
 // that leads nowhere is never handed to the desktop, the user is told instead.
+// A shortcut file to a folder opens that folder here, goes to the desktop or
+// asks, as the settings say.
 // Also hands rows to the program for a drag out.
 
 import { useRef, useState } from 'preact/hooks';
-import type { DirItem } from '../bridge/api';
+import { lnkFolderMode, type DirItem } from '../bridge/api';
 import { joinPath } from '../lib/paths';
 import { pathsOf } from '../state/fileops';
 import { brokenLinkMessage, isBrokenLink } from '../state/links';
 import { launchEntries, openPlan, OPEN_WITHOUT_ASKING, type Picked } from '../state/launch';
+import { isShortcut, shortcutPlan, wantsTarget } from '../state/shortcutOpen';
 import { shownFolder } from '../state/store';
 import { createLauncher, type LauncherDeps } from './launcher';
 import type { LaunchActions } from './launchMenu';
@@ -65,6 +68,39 @@ export function useOpening(nav: Pick<Navigation, 'openHere' | 'openInNewTab'>) {
     });
   };
 
+  /** A single shortcut file: where it leads decides, before it is handed to the desktop. */
+  const openShortcut = async (item: DirItem) => {
+    const mode = lnkFolderMode(get().settings?.lnk_folder);
+    let target = '';
+    if (wantsTarget(mode)) {
+      try {
+        target = await api.lnkFolder(joinPath(path, item.name));
+      } catch {
+        // A program that cannot tell leaves the shortcut to the desktop.
+      }
+    }
+    const plan = shortcutPlan(mode, target);
+    if (plan.kind === 'here') nav.openHere(plan.folder);
+    else if (plan.kind === 'desktop') openPicked([item]);
+    else
+      dispatch({
+        type: 'dialog',
+        dialog: {
+          kind: 'choice',
+          title: 'フォルダへのショートカット',
+          message: `「${item.name}」はフォルダへのショートカットです。\n${plan.folder}\n\nこのフォルダをゼルモで開きますか？`,
+          choices: [
+            { label: 'ゼルモで開く', value: 'here', primary: true },
+            { label: '既定のアプリで開く', value: 'desktop' },
+          ],
+          onChoose: (v) => {
+            if (v === 'here') nav.openHere(plan.folder);
+            else if (v === 'desktop') openPicked([item]);
+          },
+        },
+      });
+  };
+
   /** Double click, Enter or the middle button on a row. */
   const openItem = (item: DirItem, newTabWanted: boolean) => {
     if (!path) return;
@@ -73,6 +109,7 @@ export function useOpening(nav: Pick<Navigation, 'openHere' | 'openInNewTab'>) {
     // Enter on a row of a larger selection opens all of it, as in Explorer.
     else if (selection.items.length > 1 && selection.items.some((s) => s.name === item.name))
       openPicked(selection.items);
+    else if (isShortcut(item)) void openShortcut(item);
     else openPicked([item]);
   };
 

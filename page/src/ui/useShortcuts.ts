@@ -4,7 +4,7 @@
 // the rows only while the list (or nothing) has the focus, so the address
 // bar keeps its own. Ctrl+Shift+F opens the search panel and Esc closes it;
 // while it covers the list, the rows' keys do nothing. F1 opens and closes
-// the help screen.
+// the help screen. Alt+P shows and hides the preview pane, as in Explorer.
 
 import { useEffect, useRef } from 'preact/hooks';
 import { isTextField } from '../lib/dom';
@@ -28,6 +28,7 @@ export function useShortcuts(
   listCovered = false,
   /** The help screen: F1 opens it; while it is open the window's keys rest, and Esc closes it. */
   help?: { open: boolean; show(): void; close(): void },
+  preview?: { toggle(): void },
 ) {
   const { state, dispatch, refs } = useWindow();
   const { address, sidebar: sidebarRef, toolbar: toolbarRef, list: listRef } = refs;
@@ -114,6 +115,7 @@ export function useShortcuts(
     else if (e.altKey && !ctrl && e.key === 'ArrowRight') nav.historyMove(goForward);
     else if (e.altKey && !ctrl && e.key === 'ArrowUp') nav.goUp();
     else if (e.altKey && !ctrl && e.code === 'KeyD') address.focus?.();
+    else if (preview && e.altKey && !ctrl && !e.shiftKey && e.code === 'KeyP') preview.toggle();
     else if (e.key === 'BrowserBack') nav.historyMove(goBack);
     else if (e.key === 'BrowserForward') nav.historyMove(goForward);
     else if (e.key === 'F5') nav.refresh();
