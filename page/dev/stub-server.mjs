@@ -300,12 +300,48 @@ export async function startStub(opts = {}) {
   const favAnswer = (error = '') => ({ ok: error === '', error, favorites: settings.favorites.map((f) => ({ ...f })) });
 
   let grepState = null;
+  // The stored scheme's history, newest first, as the program keeps it.
+  let themeHistory = [];
+  const THEMES = ['white', 'kinari', 'gray', 'blue', 'green', 'custom'];
+  const hex = (v) => typeof v === 'string' && /^#[0-9a-fA-F]{6}$/.test(v);
+  const titleValue = (v) => {
+    const t = String(v ?? '').trim().toLowerCase();
+    return t === 'auto' || t === 'off' || /^#[0-9a-f]{6}$/.test(t) ? t : 'auto';
+  };
+  const schemeNow = () => [
+    settings.theme || 'white',
+    settings.theme === 'custom' ? settings.bg : '',
+    settings.bar || 'auto',
+    titleValue(settings.title_color),
+  ];
   const methods = {
     get_settings: () => ({
       ...settings,
       bar_label: config.barLabel,
       favorites: settings.favorites.map((f) => ({ ...f })),
     }),
+    set_theme: (theme, bg, bar, record = true, titleColor = 'auto') => {
+      if (!THEMES.includes(theme)) return '配色の名前が不正です';
+      const before = schemeNow();
+      Object.assign(settings, {
+        theme,
+        bg: hex(bg) ? bg : '',
+        bar: hex(bar) ? bar : 'auto',
+        title_color: titleValue(titleColor),
+      });
+      const after = schemeNow();
+      const same = (a, b) => a.every((v, i) => v === b[i]);
+      if (record && !same(before, after)) {
+        if (themeHistory.length === 0) themeHistory = [before];
+        themeHistory = [after, ...themeHistory.filter((s) => !same(s, after))].slice(0, 10);
+      }
+      return '';
+    },
+    theme_history: () => themeHistory.map((s) => [...s]),
+    paint_title: (color) => {
+      process.stderr.write(`[stub] title bar ${hex(color) ? color : '(system)'}\n`);
+      return '';
+    },
     jslog: (msg) => {
       process.stderr.write(`[js] ${msg}\n`);
       return '';

@@ -17,7 +17,9 @@
 #include "app/methods/recent.h"
 #include "app/methods/search.h"
 #include "app/methods/settings.h"
+#include "app/methods/theme.h"
 #include "app/methods/view.h"
+#include "app/theme.h"
 #include "common/ui_queue.h"
 
 namespace zelmo {
@@ -26,9 +28,13 @@ Api::Api(const AppContext& ctx, bool second_window, std::string html_path)
     : ctx_(ctx), second_window_(second_window), html_path_(std::move(html_path)) {}
 
 void Api::attach(WebWindow* window, UiThread* ui) {
-  std::lock_guard lock(lock_);
-  window_ = window;
-  ui_ = ui;
+  {
+    std::lock_guard lock(lock_);
+    window_ = window;
+    ui_ = ui;
+  }
+  // A colour the page asked for before the window existed.
+  paint_title_bar(ctx_, [this] { return this->window(); });
 }
 
 json Api::_on_ui(std::function<json()> fn, std::string_view what, double wait) const {
@@ -68,6 +74,8 @@ void Api::register_methods(Bridge& bridge) {
         return ui_;
       },
       desktop_opener());
+  // Colour schemes and the window's title bar.
+  register_theme_methods(bridge, ctx_, [this] { return window(); });
   // The help screen: the about box and the feedback form.
   register_help_methods(
       bridge, HelpFacts{ctx_, html_path_},

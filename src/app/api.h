@@ -26,7 +26,8 @@ class Api {
   Api(const AppContext& ctx, bool second_window, std::string html_path);
 
   // The window (or loopback server) and the window's thread, set once when
-  // they exist. `ui` is null when there is no display.
+  // they exist. `ui` is null when there is no display. A title-bar colour
+  // the page asked for before then is painted now.
   void attach(WebWindow* window, UiThread* ui);
 
   // Offers the page's methods through `bridge`.

@@ -6,6 +6,7 @@
 // Every operation may be called from any thread unless it says otherwise.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,16 @@
 #include "common/json.h"
 
 namespace zelmo {
+
+// Colours of the window's title bar as the desktop window manager of Windows
+// takes them: 0x00BBGGRR (red in the low byte). TITLE_COLOR_DEFAULT in both
+// gives back the system's own colours.
+inline constexpr std::uint32_t TITLE_COLOR_DEFAULT = 0xFFFFFFFF;
+struct TitlePaint {
+  std::uint32_t caption = TITLE_COLOR_DEFAULT;
+  std::uint32_t text = TITLE_COLOR_DEFAULT;
+  bool operator==(const TitlePaint&) const = default;
+};
 
 struct FileFilter {
   std::string name;                   // "Excel ブック"
@@ -54,6 +65,11 @@ class WebWindow {
   // Restores a minimised window and brings it to the front. Answers "" or the
   // failure's text.
   virtual std::string bring_front() = 0;
+
+  // Paints the title bar in `paint`'s colours, later, on the window's thread.
+  // Nothing happens where there is no title bar (a page in a browser) or once
+  // the window is gone. Answers "" or why the painting could not be asked for.
+  virtual std::string paint_title(const TitlePaint& paint) = 0;
 };
 
 }  // namespace zelmo

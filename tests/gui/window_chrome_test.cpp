@@ -146,9 +146,21 @@ TEST(WindowChrome, StartsAtTheGivenSizeAndRefusesToShrinkBelowTheMinimum) {
     return std::make_pair(w, h);
   };
   EXPECT_TRUE(eventually([&] { return size() == std::make_pair(800, 500); }));
+  // The minimum holds for the whole window as the desktop sees it, the
+  // window's own title bar included, as a window's minimum does on Windows.
+  auto outer = [&] {
+    int w = 0, h = 0;
+    session.on_ui([&] {
+      GdkWindow* native = gtk_widget_get_window(window->widget());
+      w = gdk_window_get_width(native);
+      h = gdk_window_get_height(native);
+    });
+    return std::make_pair(w, h);
+  };
   session.on_ui([&] { gtk_window_resize(GTK_WINDOW(window->widget()), 200, 100); });
-  EXPECT_TRUE(eventually([&] { return size() == std::make_pair(640, 400); }))
-      << size().first << "x" << size().second;
+  EXPECT_TRUE(eventually([&] { return outer() == std::make_pair(640, 400); }))
+      << outer().first << "x" << outer().second;
+  EXPECT_LT(size().second, 400) << "the title bar is part of the window";
 }
 
 TEST(WindowChrome, ClosingCallsTheHandlerOnceAndEndsTheWindow) {

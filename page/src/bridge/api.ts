@@ -201,6 +201,11 @@ export interface Api {
   pickColor(): Promise<string>;
   /** The colour dialog; `initial` "#rrggbb" is preselected, other text is not. */
   askColor(initial?: string, title?: string): Promise<string>;
+  /** Stores a scheme: "" when stored, else the message. `record` false keeps the history's order. */
+  setTheme(theme: string, bg: string, bar: string, record: boolean, titleColor: string): Promise<string>;
+  themeHistory(): Promise<unknown>;
+  /** The window's title bar takes "#rrggbb", or the system's colours for "". */
+  paintTitle(color: string): Promise<unknown>;
   // ---- The image preview, the list export and shortcuts to folders.
   // The image answer is a record the page reads itself (state/preview.ts).
   readImage(path: string): Promise<unknown>;
@@ -526,5 +531,10 @@ export function createApi(client: Client): Api {
     setBarLabel: async (mode) => message(await client.call('set_bar_label', mode)),
     exportXlsx: async (folder, rows) => toExportAnswer(await client.call('export_xlsx', folder, rows)),
     lnkFolder: async (path) => str(await client.call('lnk_folder', path)),
+    // Colours.
+    setTheme: async (theme, bg, bar, record, titleColor) =>
+      message(await client.call('set_theme', theme, bg, bar, record, titleColor)),
+    themeHistory: () => client.call('theme_history'),
+    paintTitle: (color) => client.call('paint_title', color),
   };
 }

@@ -10,6 +10,7 @@
 #include "web/gtk/gtk_file_drag_linux.h"
 #include "web/gtk/gtk_file_drop_linux.h"
 #include "web/gtk/gtk_page_loader_linux.h"
+#include "web/gtk/gtk_title_bar_linux.h"
 #include "web/gtk/gtk_window_manager_linux.h"
 #include "web/protocol.h"
 
@@ -50,6 +51,7 @@ struct GtkWebWindow::Core {
   WebKitWebContext* web_context = nullptr;
   FileDropWatch drops;
   FileDragSource drags;
+  TitleBar title;
   bool tearing_down = false;
   bool closed_reported = false;
 
@@ -90,6 +92,7 @@ void GtkWebWindow::Core::on_destroy(GtkWidget*, gpointer self) {
     g_signal_handlers_disconnect_by_data(core->view, core);
   }
   core->loader.detach();
+  core->title.detach();
   core->channel.set_view(nullptr);
   if (core->ui->dialog_parent() == GTK_WINDOW(core->window)) core->ui->set_dialog_parent(nullptr);
   core->window = nullptr;
@@ -149,6 +152,7 @@ GtkWebWindow::GtkWebWindow(GtkUi& ui, const Bridge& bridge, const AppContext& ct
   c.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(c.window);
   gtk_window_set_title(window, title.c_str());
+  c.title.attach(window);
   gtk_window_set_default_size(window, std::max(width, MIN_WIDTH), std::max(height, MIN_HEIGHT));
   GdkGeometry hints{};
   hints.min_width = MIN_WIDTH;
@@ -245,10 +249,22 @@ std::string GtkWebWindow::bring_front() {
   return *answer;
 }
 
+std::string GtkWebWindow::paint_title(const TitlePaint& paint) {
+  if (core_->gone) return "";
+  std::weak_ptr<Core> weak = core_;
+  const bool posted = core_->ui->post([weak, paint] {
+    auto core = weak.lock();
+    if (core && core->window) core->title.paint(paint);
+  });
+  return posted ? "" : "ウィンドウが応答しません";
+}
+
 const std::string& GtkWebWindow::page_uri() const { return core_->loader.page_uri(); }
 
 GtkWidget* GtkWebWindow::widget() const { return core_->window; }
 
 WebKitWebView* GtkWebWindow::view() const { return core_->view; }
+
+GtkWidget* GtkWebWindow::title_bar() const { return core_->title.widget(); }
 
 }  // namespace zelmo

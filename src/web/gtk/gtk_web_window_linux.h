@@ -1,9 +1,9 @@
 // The desktop window: a GTK window whose WebKitGTK view shows the program's
 // page and carries the bridge to the C++ methods. The view's traffic with the
 // page belongs to the bridge channel and the page loader; this holds them
-// together with the window, its size, drops and drags. The program creates
-// and destroys it on the UI thread; the WebWindow operations work from any
-// thread.
+// together with the window, its title bar, size, drops and drags. The
+// program creates and destroys it on the UI thread; the WebWindow operations
+// work from any thread.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -42,6 +42,9 @@ class GtkWebWindow : public WebWindow {
   std::string begin_drag(const std::vector<std::string>& paths,
                          std::function<void()> on_end) override;
   std::string bring_front() override;
+  // The window's own header bar takes the colours; TITLE_COLOR_DEFAULT gives
+  // the desktop theme's look back.
+  std::string paint_title(const TitlePaint& paint) override;
 
   // Evaluates any line of script in the page, as call_page() does with the
   // line it builds. Returns at once; false when it cannot be delivered.
@@ -62,6 +65,9 @@ class GtkWebWindow : public WebWindow {
   // UI thread.
   GtkWidget* widget() const;
   WebKitWebView* view() const;
+  // The header bar that serves as the window's title bar; null once the
+  // window is gone. UI thread.
+  GtkWidget* title_bar() const;
 
  private:
   struct Core;

@@ -67,6 +67,8 @@ class LoopbackServer : public WebWindow {
   std::string begin_drag(const std::vector<std::string>& paths,
                          std::function<void()> on_end) override;
   std::string bring_front() override;
+  // The browser's window has a title bar of its own, out of our reach.
+  std::string paint_title(const TitlePaint&) override { return ""; }
 
  private:
   void serve_page(httplib::Response& res) const;
