@@ -28,6 +28,7 @@ constexpr int ROW_X = 300;
 constexpr int FOLDER_ROW_Y = 127;
 constexpr int FILE_ROW_Y = 150;
 constexpr int EMPTY_X = 600, EMPTY_Y = 450;
+constexpr int PAGE_WIDTH = 1100, PAGE_HEIGHT = 720;
 
 class ProgramDrag : public testing::ProgramRun {
  protected:
@@ -37,12 +38,17 @@ class ProgramDrag : public testing::ProgramRun {
     write_bytes(outside / "報告 #1.txt", "報告\n");
   }
 
-  // The window's top-left corner on the screen.
+  // The page's top-left corner on the screen. The window draws its own
+  // title bar above the page and a frame of equal sides around both, while
+  // the page keeps the settings' default size.
   std::pair<int, int> origin() {
     auto shell = GuiSession::get().run_command("xdotool getwindowgeometry --shell " + window);
-    int x = 0, y = 0;
-    if (shell) std::sscanf(shell->c_str() + shell->find("X="), "X=%d\nY=%d", &x, &y);
-    return {x, y};
+    int x = 0, y = 0, width = PAGE_WIDTH, height = PAGE_HEIGHT;
+    if (shell)
+      std::sscanf(shell->c_str() + shell->find("X="), "X=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &x, &y,
+                  &width, &height);
+    const int side = (width - PAGE_WIDTH) / 2;
+    return {x + side, y + height - PAGE_HEIGHT - side};
   }
 };
 
