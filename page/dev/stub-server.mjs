@@ -305,7 +305,9 @@ export async function startStub(opts = {}) {
   const THEMES = ['white', 'kinari', 'gray', 'blue', 'green', 'custom'];
   const hex = (v) => typeof v === 'string' && /^#[0-9a-fA-F]{6}$/.test(v);
   const titleValue = (v) => {
-    const t = String(v ?? '').trim().toLowerCase();
+    const t = String(v ?? '')
+      .trim()
+      .toLowerCase();
     return t === 'auto' || t === 'off' || /^#[0-9a-f]{6}$/.test(t) ? t : 'auto';
   };
   const schemeNow = () => [

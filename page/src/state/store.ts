@@ -68,6 +68,8 @@ export const SIDEBAR_MAX = 480;
 export type Action =
   | { type: 'settingsRead'; settings: Settings }
   | { type: 'settingsFailed'; error: string }
+  /** The colour scheme the user chose, stored by the program meanwhile. */
+  | { type: 'schemeChanged'; theme: string; bg: string; bar: string; title_color: string }
   | { type: 'reloading'; on: boolean }
   | { type: 'favorites'; favorites: Place[] }
   | { type: 'recent'; recent: string[] }
@@ -131,6 +133,11 @@ export function reduce(s: AppState, a: Action): AppState {
       };
     case 'settingsFailed':
       return { ...s, connError: a.error };
+    case 'schemeChanged': {
+      if (!s.settings) return s;
+      const { theme, bg, bar, title_color } = a;
+      return { ...s, settings: { ...s.settings, theme, bg, bar, title_color } };
+    }
     case 'reloading':
       return { ...s, reloading: a.on };
     case 'favorites':

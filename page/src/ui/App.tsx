@@ -28,6 +28,7 @@ import { PreviewPane } from './PreviewPane';
 import { useListExport } from './useListExport';
 import { usePreview } from './usePreview';
 import { FileIcons, iconSize } from '../state/fileIcons';
+import { ThemePanel } from './ThemePanel';
 import { Toolbar } from './Toolbar';
 import { useFileOps } from './useFileOps';
 import { useLoading } from './useLoading';
@@ -259,6 +260,7 @@ function Window() {
           }}
         />
       )}
+      {settingsActions.schemeShown && <ThemePanel onClose={settingsActions.hideScheme} />}
       {/* Progress of long file work: floats over the window, which stays usable. */}
       <ProgressDialogs />
       {dialog && (

@@ -18,6 +18,7 @@ import {
   IconFolder,
   IconInfo,
   IconNewFolder,
+  IconPalette,
   IconPaste,
   IconPencil,
   IconPlus,
@@ -41,7 +42,7 @@ import { useWindow } from './windowContext';
 
 export function useMenus(
   nav: Navigation,
-  settingsActions: Pick<SettingsActions, 'toggleHidden' | 'reloadSettings'>,
+  settingsActions: Pick<SettingsActions, 'toggleHidden' | 'reloadSettings' | 'showScheme'>,
   fav: FavoriteActions,
   ops: FileOps,
   opening: Pick<Opening, 'launcher' | 'launchActions' | 'entriesFor'>,
@@ -262,6 +263,7 @@ export function useMenus(
           { separator: true },
           ...folderItems(entriesFor(selection.items), launchActions(selection.items), true),
           { separator: true },
+          { label: '表示と配色…', icon: <IconPalette />, action: settingsActions.showScheme },
           { label: 'ツールバーのボタンに名前を表示', checked: labelsShown, action: toggleLabels },
           { separator: true },
           iniItem(() => void launcher.ini(get().settings?.ini ?? '')),

@@ -1,21 +1,21 @@
 // The program's settings: read at start-up (with a retry when the program
 // cannot be reached) and again on request, and what follows from them: the
-// theme, the favourites, hidden files, the start tab and the recent list.
+// colour scheme (and its panel), the favourites, hidden files, the start tab and the recent list.
 // Start-up also takes over the program's calls that waited for the page.
 
-import { useCallback, useEffect } from 'preact/hooks';
+import { useCallback, useEffect, useState } from 'preact/hooks';
 import type { Settings } from '../bridge/api';
 import { errorText } from '../bridge/client';
 import { setPageHandlers } from '../host';
 import { normalizePath } from '../lib/paths';
 import { planDrop } from '../state/transfer';
 import { ensureTab } from '../state/tabs';
+import { schemeOf, titleColour } from '../state/theme';
+import { paintScheme } from './paintScheme';
 import type { Loading } from './useLoading';
 import { startOf, type Navigation } from './useNavigation';
 import type { useTransfers } from './useTransfers';
 import { useWindow } from './windowContext';
-
-const THEMES = new Set(['white']);
 
 export function useSettings(loading: Loading, nav: Navigation, drops: ReturnType<typeof useTransfers>) {
   const { api, dispatch, get, refs, say } = useWindow();
@@ -23,8 +23,12 @@ export function useSettings(loading: Loading, nav: Navigation, drops: ReturnType
 
   const applySettings = (s: Settings) => {
     dispatch({ type: 'settingsRead', settings: s });
-    document.documentElement.dataset.theme = THEMES.has(s.theme) ? s.theme : 'white';
+    const scheme = schemeOf(s);
+    paintScheme(scheme);
+    api.paintTitle(titleColour(scheme)).catch(() => {});
   };
+  // The 表示と配色 panel.
+  const [schemeShown, setSchemeShown] = useState(false);
 
   const startUp = useCallback(async () => {
     try {
@@ -81,7 +85,17 @@ export function useSettings(loading: Loading, nav: Navigation, drops: ReturnType
     say(get().showHidden ? '隠しファイルを表示します' : '隠しファイルを表示しません');
   };
 
-  return { startUp, reloadSettings, toggleHidden };
+  return {
+    startUp,
+    reloadSettings,
+    toggleHidden,
+    schemeShown,
+    showScheme: () => setSchemeShown(true),
+    hideScheme: () => {
+      setSchemeShown(false);
+      window.setTimeout(() => refs.list.current?.focus(), 0);
+    },
+  };
 }
 
 export type SettingsActions = ReturnType<typeof useSettings>;
