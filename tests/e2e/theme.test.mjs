@@ -36,7 +36,7 @@ async function open() {
 }
 
 async function openPanel(page) {
-  await page.getByRole('button', { name: 'その他のメニュー' }).click();
+  await page.getByRole('button', { name: 'その他', exact: true }).click();
   await page.getByRole('menuitem', { name: '表示と配色…' }).click();
   await page.locator('.scheme-panel').waitFor();
 }
@@ -112,12 +112,7 @@ test('スポイト with no screen to pick from leaves the colours as they were a
     .getByRole('button', { name: /スポイト/ })
     .click();
   // The buttons come back once the program has answered.
-  await page
-    .locator('.scheme-row', { hasText: 'バー' })
-    .getByRole('button', { name: /スポイト/ })
-    .and(page.locator(':not([disabled])'))
-    .waitFor();
-  await page.waitForFunction(() => true);
+  await page.waitForFunction(() => !document.querySelector('.scheme-panel button[disabled]'));
   for (let i = 0; i < 100 && !folder.log().includes('[spoit]'); i++) await page.waitForTimeout(100);
   assert.match(folder.log(), /\[spoit\] スポイトを出せません: /);
   assert.equal(iniValue('bar'), before);
