@@ -158,6 +158,9 @@ test('after a column header or a toolbar button the arrows move the selection', 
   const name = await selected();
   await page.getByRole('button', { name: '最新の情報に更新' }).click();
   assert.ok(await activeIsList(page), 'the list has the focus after a toolbar button');
+  // The folder read again keeps its selection; the arrow is pressed once the read is over.
+  await page.waitForTimeout(300);
+  await page.waitForFunction(() => !document.querySelector('.tab.active .spinner'));
   await page.keyboard.press('ArrowUp');
   await page.waitForFunction((n) => {
     const s = document.querySelector('[role="option"][aria-selected="true"]');

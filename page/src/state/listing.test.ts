@@ -167,7 +167,8 @@ describe('sortItems', () => {
     expect(first[0].dir).toBe(true);
     const bySize = sortItems(many, { key: 'size', desc: true }, ranks);
     expect(bySize[bySize.length - 1].size).toBeLessThanOrEqual(bySize[bySize.length - 2].size!);
-  });
+    // Sorting is checked here, not its speed: a loaded machine gets all the time it needs.
+  }, 120_000);
 
   it('puts names in the same order as sorting through the collator alone', () => {
     // Pieces the collator orders unlike code units: case, kana of both kinds,
