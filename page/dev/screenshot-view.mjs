@@ -5,48 +5,15 @@
 //
 //   npm run build && node dev/screenshot-view.mjs [outDir]   (default /tmp/page-shots)
 
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { chromium } from 'playwright-core';
+import { screenshots } from './shots.mjs';
 import { startStub } from './stub-server.mjs';
 
-const outDir = process.argv[2] ?? '/tmp/page-shots';
-mkdirSync(outDir, { recursive: true });
-const ARGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
-const profiles = [];
+const { shot: picture, freshPage: open, cleanUp } = screenshots(process.argv[2]);
 const stub = await startStub({ port: 0 });
 
-const shot = async (page, name) => {
-  await page.waitForTimeout(400); // icons settle after scrolling stops; pictures only
-  await page.screenshot({ path: join(outDir, `${name}.png`) });
-  console.log(`  ${name}.png`);
-};
-
-async function freshPage(scale = 1) {
-  const profile = mkdtempSync(join(tmpdir(), 'zelmo-shots-'));
-  profiles.push(profile);
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    args: ARGS,
-    viewport: { width: 1280, height: 780 },
-    deviceScaleFactor: scale,
-    locale: 'ja-JP',
-  });
-  const page = context.pages()[0] ?? (await context.newPage());
-  page.on('console', (m) => m.type() === 'error' && console.log(`  [console] ${m.text()}`));
-  page.on('pageerror', (e) => console.log(`  [pageerror] ${e.message}`));
-  return { context, page };
-}
+// Icons settle after scrolling stops before each picture.
+const shot = (page, name) => picture(page, name, 400);
+const freshPage = (scale = 1) => open({ scale });
 
 try {
   for (const scale of [1, 2]) {
@@ -112,5 +79,5 @@ try {
   }
 } finally {
   await stub.close();
-  for (const p of profiles) rmSync(p, { recursive: true, force: true });
+  cleanUp();
 }

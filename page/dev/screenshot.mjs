@@ -4,57 +4,16 @@
 //
 //   npm run build && node dev/screenshot.mjs [outDir]   (default /tmp/page-shots)
 
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
+import { screenshots } from './shots.mjs';
 import { startStub } from './stub-server.mjs';
 
-const outDir = process.argv[2] ?? '/tmp/page-shots';
-mkdirSync(outDir, { recursive: true });
-
-const ARGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
-const profiles = [];
+const { shot, freshPage: open, cleanUp, outDir } = screenshots(process.argv[2]);
 
 const stub = await startStub({ port: 0, nasWait: 2500 });
 const post = (path, body) => fetch(new URL(path, stub.url), { method: 'POST', body });
 
-const shot = async (page, name) => {
-  await page.waitForTimeout(250); // let fades finish; pictures only
-  await page.screenshot({ path: join(outDir, `${name}.png`) });
-  console.log(`  ${name}.png`);
-};
-
-const external = [];
-
-// Each scene gets a browser with a fresh profile, so nothing stored by the page carries over.
-async function freshPage(width = 1280, height = 780) {
-  const profile = mkdtempSync(join(tmpdir(), 'zelmo-shots-'));
-  profiles.push(profile);
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    args: ARGS,
-    viewport: { width, height },
-    deviceScaleFactor: 1,
-    locale: 'ja-JP',
-  });
-  const page = context.pages()[0] ?? (await context.newPage());
-  page.on('console', (m) => m.type() === 'error' && console.log(`  [console] ${m.text()}`));
-  page.on('pageerror', (e) => console.log(`  [pageerror] ${e.message}`));
-  page.on('request', (r) => {
-    if (!/^(http:\/\/127\.0\.0\.1[:/]|file:|data:)/.test(r.url())) external.push(r.url());
-  });
-  return { context, page };
-}
+const freshPage = (width = 1280, height = 780) => open({ width, height });
 
 try {
   {
@@ -359,9 +318,7 @@ try {
     await shot(page, '14-desktop-windows-paths');
     await context.close();
   }
-
-  if (external.length) console.log('  requests outside loopback:', external);
 } finally {
   await stub.close();
-  for (const p of profiles) rmSync(p, { recursive: true, force: true });
+  cleanUp();
 }

@@ -13,7 +13,6 @@ import { readFileSync } from 'node:fs';
 import http from 'node:http';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { deflateSync } from 'node:zlib';
 import { addViewStub } from './stub-view.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -146,75 +145,6 @@ function parentOf(p) {
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// Made-up file icons: a page (or a folder) in a colour per kind, with the
-// shortcut arrow's white box in the lower-left corner for links, as PNG data
-// URLs like the program's.
-const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-function crc32(buf) {
-  let c = 0xffffffff;
-  for (const b of buf) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
-function pngChunk(type, data) {
-  const head = Buffer.alloc(8);
-  head.writeUInt32BE(data.length, 0);
-  head.write(type, 4, 'ascii');
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
-  return Buffer.concat([head, data, crc]);
-}
-const ICON_COLOURS = {
-  '/': [240, 190, 60],
-  txt: [150, 150, 150],
-  csv: [60, 160, 90],
-  xlsx: [30, 130, 70],
-  docx: [40, 90, 180],
-  pptx: [210, 90, 50],
-  pdf: [200, 40, 40],
-  png: [140, 80, 180],
-  zip: [160, 120, 60],
-  msg: [0, 110, 200],
-};
-const iconCache = new Map();
-function stubIcon(ext, size, link) {
-  const key = `${ext}|${size}|${link}`;
-  if (iconCache.has(key)) return iconCache.get(key);
-  const [r, g, b] = ICON_COLOURS[ext] ?? [90, 120, 160];
-  const folder = ext === '/';
-  const rows = [];
-  for (let y = 0; y < size; y++) {
-    const row = Buffer.alloc(1 + size * 4);
-    for (let x = 0; x < size; x++) {
-      const inside = folder
-        ? y >= size * 0.2 && y < size * 0.85 && (y >= size * 0.3 || x < size * 0.45)
-        : x >= size * 0.18 && x < size * 0.82 && y >= size * 0.08 && y < size * 0.92;
-      const badge = link && x < size * 0.44 && y >= size * 0.56;
-      const px = badge ? [255, 255, 255, 255] : inside ? [r, g, b, 255] : [0, 0, 0, 0];
-      px.forEach((v, i) => (row[1 + x * 4 + i] = v));
-    }
-    rows.push(row);
-  }
-  const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(size, 0);
-  ihdr.writeUInt32BE(size, 4);
-  ihdr.set([8, 6, 0, 0, 0], 8);
-  const png = Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    pngChunk('IHDR', ihdr),
-    pngChunk('IDAT', deflateSync(Buffer.concat(rows), { level: 9 })),
-    pngChunk('IEND', Buffer.alloc(0)),
-  ]);
-  const url = `data:image/png;base64,${png.toString('base64')}`;
-  iconCache.set(key, url);
-  return url;
-}
-const iconSize = (size) => (size === 64 ? 64 : 32);
-const extOf = (name) => (/\.([^./]+)$/.exec(name)?.[1] ?? '').toLowerCase();
 
 export async function startStub(opts = {}) {
   const token = opts.token ?? 'dev';
@@ -554,21 +484,6 @@ export async function startStub(opts = {}) {
       images: [{ name: '保存エラー.png', mime: 'image/png', data: STUB_PNG }],
       message: '',
     }),
-    // The list's icons: by type, and per item with shortcut targets.
-    ext_icons: (exts, size) =>
-      Object.fromEntries(
-        (exts ?? []).slice(0, 300).map((e) => [e, stubIcon(String(e).toLowerCase(), iconSize(size), false)]),
-      ),
-    lnk_icons: (folder, names, size) =>
-      Object.fromEntries(
-        (names ?? []).slice(0, 500).map((name) => {
-          const ext = extOf(name);
-          const shortcut = ext === 'lnk' || ext === 'url';
-          const target = shortcut ? (ext === 'url' ? 'https://example.co.jp/' : QUOTES) : '';
-          const shown = shortcut ? (ext === 'url' ? 'url' : '/') : ext;
-          return [name, { t: target, d: target === QUOTES, img: stubIcon(shown, iconSize(size), shortcut) }];
-        }),
-      ),
     fb_capture: async () => {
       await sleep(300);
       return {
@@ -746,49 +661,9 @@ export async function startStub(opts = {}) {
       }
       return { done, errors };
     },
-    // ---- Shortcut folders, the preview pane, the toolbar's labels and the
-    // list's export: the program's answers in their shapes.
-    lnk_folder: (path) => {
-      // "報告書.lnk" leads to the folder "報告書" beside it when the tree has one.
-      const target = String(path).replace(/\.lnk$/i, '');
-      return target !== path && dirOf(parentOf(target))?.some((r) => r.dir && r.name === baseOf(target)) ? target : '';
-    },
-    read_image: (path) => {
-      const ext = (/\.[^./]+$/.exec(String(path))?.[0] ?? '').toLowerCase();
-      if (!['.png', '.jpg', '.jpeg', '.jfif', '.gif', '.bmp', '.webp', '.ico', '.svg', '.avif'].includes(ext))
-        return { error: '画像ではありません' };
-      if (String(path).includes('OneDrive'))
-        return { error: 'クラウドのみのファイルです（開くとクラウドから取得します）' };
-      return { url: STUB_PNG, size: Math.round(((STUB_PNG.length - 22) * 3) / 4) };
-    },
-    set_preview: (on, width) => {
-      if (typeof width !== 'number' && width !== undefined && width !== null)
-        throw new Error('width: 数値ではありません');
-      const cut = Math.trunc(width ?? 0);
-      settings.preview = Boolean(on);
-      settings.preview_width = cut === 0 ? 360 : Math.min(1600, Math.max(160, cut));
-      return '';
-    },
-    set_bar_label: (mode) => {
-      config.barLabel = mode === 'icon' ? 'icon' : 'full';
-      return '';
-    },
-    export_xlsx: async (folder, rows) => {
-      await sleep(400);
-      const base =
-        String(folder)
-          .replace(/[\\/]+$/, '')
-          .split(/[\\/]/)
-          .pop()
-          .replace(/[\\/:*?"<>|]/g, '') || '一覧';
-      const path = `${HOME}/デスクトップ/ピルモ_${base}_20261217_102431.xlsx`;
-      launched(`export ${(rows ?? []).length} rows → ${path}`);
-      return { ok: true, path, msg: `Excel に書き出しました（${(rows ?? []).length} 件）: ${path}` };
-    },
   };
 
   // ---- The list's icons, the image preview, the list export and shortcuts (stub-view.mjs).
-  // Its ext_icons and lnk_icons take the place of the plainer ones above, for its fixture shortcuts.
   addViewStub({ methods, tree, settings, config, home: HOME, quotes: QUOTES, entry, at, launched });
   // ---- end of the view block.
 
