@@ -11,6 +11,7 @@
 
 #include "app/api.h"
 #include "config/ini_writers.h"
+#include "support/settings_folder.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
@@ -21,13 +22,7 @@ using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
 
-struct Fixture {
-  TempDir dir;
-  AppContext ctx{dir.path()};
-  fs::path ini() const { return dir / "zelmo_app.ini"; }
-  void put(std::string_view text) { write_bytes(ini(), text); }
-  std::string text() const { return read_bytes(ini()); }
-};
+using Fixture = testing::SettingsFolder;
 
 TEST(SetTheme, AnUnknownSchemeNameWritesNothing) {
   Fixture f;

@@ -13,6 +13,7 @@
 
 #include "config/ini_writers.h"
 #include "config/settings.h"
+#include "support/settings_folder.h"
 #include "support/temp_dir.h"
 
 namespace zelmo {
@@ -23,13 +24,7 @@ using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
 
-struct Fixture {
-  TempDir dir;
-  AppContext ctx{dir.path()};
-  fs::path ini() const { return dir / "zelmo_app.ini"; }
-  void put(std::string_view text) { write_bytes(ini(), text); }
-  std::string text() const { return read_bytes(ini()); }
-};
+using Fixture = testing::SettingsFolder;
 
 TEST(AddFavorite, NoFileCreatesSectionWithEmptyFirstLine) {
   Fixture f;
