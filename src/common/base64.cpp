@@ -28,4 +28,8 @@ std::string base64_encode(std::string_view bytes) {
   return out;
 }
 
+std::string data_url(std::string_view media_type, std::string_view bytes) {
+  return "data:" + std::string(media_type) + ";base64," + base64_encode(bytes);
+}
+
 }  // namespace zelmo

@@ -217,9 +217,7 @@ json image_data(std::string_view source) {
     return {{"ok", false}, {"message", std::string("画像を読めません: ") + e.what()}};
   }
   if (!bytes) return {{"ok", false}, {"message", "画像を読めません: " + path}};
-  return {{"ok", true},
-          {"path", path},
-          {"data", "data:" + std::string(type) + ";base64," + base64_encode(*bytes)}};
+  return {{"ok", true}, {"path", path}, {"data", data_url(type, *bytes)}};
 }
 
 std::string map_images(std::string_view text,

@@ -62,7 +62,7 @@ PreviewImage read_image(const AppContext& ctx, const std::string& path,
           system_error_text(std::make_error_code(std::errc::no_such_file_or_directory)));
     PreviewImage out;
     out.size = bytes->size();
-    out.url = "data:" + mime + ";base64," + base64_encode(*bytes);
+    out.url = data_url(mime, *bytes);
     return out;
   } catch (const std::system_error& e) {
     return unreadable(system_error_text(e.code()));

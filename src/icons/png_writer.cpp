@@ -152,8 +152,6 @@ PngResult png_encode(const PngImage& image, int level) {
   return result;
 }
 
-std::string png_data_url(std::string_view png) {
-  return "data:image/png;base64," + base64_encode(png);
-}
+std::string png_data_url(std::string_view png) { return data_url("image/png", png); }
 
 }  // namespace zelmo

@@ -320,9 +320,7 @@ json fb_pick_images(UiThread* ui) {
         continue;
       }
       const std::string type = image_type(file);
-      images.push_back({{"name", name},
-                        {"mime", type},
-                        {"data", "data:" + type + ";base64," + base64_encode(*bytes)}});
+      images.push_back({{"name", name}, {"mime", type}, {"data", data_url(type, *bytes)}});
     }
     std::string message;
     for (std::size_t i = 0; i < left_out.size(); ++i)
