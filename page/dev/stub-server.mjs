@@ -13,6 +13,7 @@ import { readFileSync } from 'node:fs';
 import http from 'node:http';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { addShellStub } from './stub-shell.mjs';
 import { addViewStub } from './stub-view.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -666,6 +667,9 @@ export async function startStub(opts = {}) {
   // ---- The list's icons, the image preview, the list export and shortcuts (stub-view.mjs).
   addViewStub({ methods, tree, settings, config, home: HOME, quotes: QUOTES, entry, at, launched });
   // ---- end of the view block.
+
+  // ---- The desktop's context menu and lock-state checks (stub-shell.mjs).
+  addShellStub({ methods, settings, launched });
 
   const page = () => readFileSync(pageFile);
 

@@ -1,5 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { createApi, normalizeSettings, toExportAnswer, toFaqUi, toPathKind } from './api';
+import {
+  createApi,
+  lockModeOf,
+  normalizeSettings,
+  toExportAnswer,
+  toFaqUi,
+  toPathKind,
+  toShellItems,
+  toShellResult,
+} from './api';
 import type { Client } from './client';
 
 describe('normalizeSettings', () => {
@@ -78,6 +87,25 @@ describe('api wrappers', () => {
     ['setBarLabel', ['full'], 'set_bar_label', ['full']],
     ['exportXlsx', ['/f', [{ name: 'a' }]], 'export_xlsx', ['/f', [{ name: 'a' }]]],
     ['lnkFolder', ['/f/a.lnk'], 'lnk_folder', ['/f/a.lnk']],
+    // The desktop's context menu: the program fills in a label that is not given.
+    ['shellItems', [['/f/a', '/f/b']], 'shell_items', [['/f/a', '/f/b']]],
+    ['shellInvoke', [1, ['/f/a']], 'shell_invoke', [1, ['/f/a']]],
+    [
+      'shellRun',
+      [['/f/a'], 'InfoCage FileShell > 解除(&U)'],
+      'shell_run',
+      [['/f/a'], 'InfoCage FileShell > 解除(&U)', ''],
+    ],
+    ['shellRun', [['/f/a'], '送る > メール', 'メール'], 'shell_run', [['/f/a'], '送る > メール', 'メール']],
+    // Lock-state checks: exclusive unless said otherwise, polled from the start unless said otherwise.
+    ['lockAvailable', [], 'lock_available', []],
+    ['setLockMode', ['manual'], 'set_lock_mode', ['manual']],
+    ['lockStart', ['j1', ['/f/a']], 'lock_start', ['j1', ['/f/a'], true]],
+    ['lockStart', ['j2', ['/f/a'], false], 'lock_start', ['j2', ['/f/a'], false]],
+    ['lockPoll', ['j1'], 'lock_poll', ['j1', 0]],
+    ['lockPoll', ['j1', 12], 'lock_poll', ['j1', 12]],
+    ['lockCancel', ['j1'], 'lock_cancel', ['j1']],
+    ['lockCancel', [], 'lock_cancel', []],
   ] as const)('%s calls %s with the arguments in the program’s order', async (fn, args, method, sent) => {
     const calls: unknown[][] = [];
     const client = { call: async (...a: unknown[]) => (calls.push(a), []) } as unknown as Client;
@@ -149,4 +177,59 @@ describe('toExportAnswer', () => {
   ])('reads %j', (raw, want) => {
     expect(toExportAnswer(raw)).toEqual(want);
   });
+});
+
+describe('toShellItems', () => {
+  it.each([
+    [
+      {
+        ok: true,
+        items: [{ kind: 'P', path: 'A' }, { kind: 'E', path: 'A > b' }, { kind: 'X', path: 'c' }, { kind: 'D' }],
+      },
+      {
+        ok: true,
+        msg: '',
+        items: [
+          { kind: 'P', path: 'A' },
+          { kind: 'E', path: 'A > b' },
+        ],
+      },
+    ],
+    [
+      { ok: false, msg: '右クリックメニューを60秒で組み立てられませんでした', items: [] },
+      { ok: false, msg: '右クリックメニューを60秒で組み立てられませんでした', items: [] },
+    ],
+    // A success with nothing usable in it cannot be drawn as a menu.
+    [
+      { ok: true, items: [{ kind: 'Q', path: 'x' }] },
+      { ok: false, msg: '右クリックメニューの答えを読み取れませんでした', items: [] },
+    ],
+    [null, { ok: false, msg: '右クリックメニューの答えを読み取れませんでした', items: [] }],
+  ])('reads %j', (raw, want) => expect(toShellItems(raw)).toEqual(want));
+});
+
+describe('toShellResult', () => {
+  it.each([
+    [
+      { ok: true, msg: '解除：実行しました（2 件）' },
+      { ok: true, msg: '解除：実行しました（2 件）', disabled: false },
+    ],
+    [
+      { ok: false, msg: '解除：今は押せない項目です（灰色。対象外のファイルです）', disabled: true },
+      { ok: false, msg: '解除：今は押せない項目です（灰色。対象外のファイルです）', disabled: true },
+    ],
+    [{ ok: false }, { ok: false, msg: '実行の結果を読み取れませんでした', disabled: false }],
+    ['OK', { ok: false, msg: '実行の結果を読み取れませんでした', disabled: false }],
+  ])('reads %j', (raw, want) => expect(toShellResult(raw)).toEqual(want));
+});
+
+describe('lockModeOf', () => {
+  // A mode the page does not know never starts checks by itself.
+  it.each([
+    ['auto', 'auto'],
+    [' OFF ', 'off'],
+    ['manual', 'manual'],
+    ['sometimes', 'manual'],
+    [undefined, 'manual'],
+  ])('%j is %s', (raw, want) => expect(lockModeOf(raw)).toBe(want));
 });

@@ -215,6 +215,105 @@ export interface Api {
   exportXlsx(folder: string, rows: unknown[]): Promise<ExportAnswer>;
   /** The folder a shortcut leads to, or "" when it leads to no folder. */
   lnkFolder(path: string): Promise<string>;
+  // ---- Context-menu commands and lock-state checks.
+  /** The whole context menu of the paths, flat in walk order. */
+  shellItems(paths: string[]): Promise<ShellItems>;
+  /** Runs the configured [shellmenu] entry at `index` for the paths. */
+  shellInvoke(index: number, paths: string[]): Promise<ShellResult>;
+  /** Runs an entry listed by shellItems; `label` names it in the answer, "" lets the program name it. */
+  shellRun(paths: string[], item: string, label?: string): Promise<ShellResult>;
+  /** Whether the page offers lock-state checks at all; the first answer may take seconds. */
+  lockAvailable(): Promise<boolean>;
+  /** "" when stored, else the message. */
+  setLockMode(mode: LockMode): Promise<string>;
+  /** An exclusive job cancels every other job first. */
+  lockStart(jobId: string, paths: string[], exclusive?: boolean): Promise<string>;
+  lockPoll(jobId: string, since?: number): Promise<LockPoll>;
+  /** Without an id every job stops. */
+  lockCancel(jobId?: string): Promise<unknown>;
+}
+
+// ---- Context-menu commands and lock-state checks ----
+
+/** P opens a submenu, E runs, D is grey. `path` is the menu texts joined by " > ". */
+export interface ShellItem {
+  kind: 'P' | 'E' | 'D';
+  path: string;
+}
+
+export interface ShellItems {
+  ok: boolean;
+  msg: string;
+  items: ShellItem[];
+}
+
+export interface ShellResult {
+  ok: boolean;
+  msg: string;
+  /** The entry was there but could not be pressed (or, for the release entry, was not there). */
+  disabled: boolean;
+}
+
+export type LockState = 'ENABLED' | 'DISABLED' | 'NOTFOUND' | 'ERROR';
+export type LockMode = 'auto' | 'manual' | 'off';
+
+export interface LockPoll {
+  done: boolean;
+  results: [string, LockState][];
+  /** What to send as `since` next time. */
+  next: number;
+  error: string;
+  /** The program holds no such job (cancelled, or collected before). */
+  gone: boolean;
+}
+
+const SHELL_KINDS = new Set(['P', 'E', 'D']);
+const LOCK_STATES = new Set(['ENABLED', 'DISABLED', 'NOTFOUND', 'ERROR']);
+
+export function toShellItems(v: unknown): ShellItems {
+  const r = rec(v);
+  const items: ShellItem[] = [];
+  if (Array.isArray(r.items))
+    for (const e of r.items) {
+      const x = rec(e);
+      const kind = str(x.kind);
+      const path = str(x.path);
+      if (SHELL_KINDS.has(kind) && path) items.push({ kind: kind as ShellItem['kind'], path });
+    }
+  const ok = r.ok === true && items.length > 0;
+  return { ok, msg: ok ? '' : str(r.msg) || '右クリックメニューの答えを読み取れませんでした', items: ok ? items : [] };
+}
+
+export function toShellResult(v: unknown): ShellResult {
+  const r = rec(v);
+  const ok = r.ok === true;
+  return { ok, msg: str(r.msg) || (ok ? '' : '実行の結果を読み取れませんでした'), disabled: r.disabled === true };
+}
+
+export function toLockPoll(v: unknown, since: number): LockPoll {
+  const r = rec(v);
+  const results: [string, LockState][] = [];
+  if (Array.isArray(r.results))
+    for (const e of r.results) {
+      // A pair whose state is not one of the four still counts for `next`, as a failed check.
+      if (Array.isArray(e) && typeof e[0] === 'string')
+        results.push([e[0], LOCK_STATES.has(e[1]) ? (e[1] as LockState) : 'ERROR']);
+    }
+  const next = num(r.next, since + results.length);
+  // An answer that does not say it goes on ends the polling rather than asking forever.
+  return {
+    done: r.done !== false,
+    results,
+    next: next >= since ? next : since + results.length,
+    error: str(r.error),
+    gone: r.gone === true,
+  };
+}
+
+/** The stored mode; a value the page does not know starts nothing by itself. */
+export function lockModeOf(v: unknown): LockMode {
+  const t = typeof v === 'string' ? v.trim().toLowerCase() : '';
+  return t === 'auto' || t === 'off' ? t : 'manual';
 }
 
 /** An icon answer is a PNG data URL, or "" when none could be made. */
@@ -531,6 +630,16 @@ export function createApi(client: Client): Api {
     setBarLabel: async (mode) => message(await client.call('set_bar_label', mode)),
     exportXlsx: async (folder, rows) => toExportAnswer(await client.call('export_xlsx', folder, rows)),
     lnkFolder: async (path) => str(await client.call('lnk_folder', path)),
+    // Context-menu commands and lock-state checks.
+    shellItems: async (paths) => toShellItems(await client.call('shell_items', paths)),
+    shellInvoke: async (index, paths) => toShellResult(await client.call('shell_invoke', index, paths)),
+    shellRun: async (paths, item, label = '') => toShellResult(await client.call('shell_run', paths, item, label)),
+    lockAvailable: async () => (await client.call('lock_available')) === true,
+    setLockMode: async (mode) => message(await client.call('set_lock_mode', mode)),
+    lockStart: async (jobId, paths, exclusive = true) =>
+      message(await client.call('lock_start', jobId, paths, exclusive)),
+    lockPoll: async (jobId, since = 0) => toLockPoll(await client.call('lock_poll', jobId, since), since),
+    lockCancel: (jobId) => (jobId === undefined ? client.call('lock_cancel') : client.call('lock_cancel', jobId)),
     // Colours.
     setTheme: async (theme, bg, bar, record, titleColor) =>
       message(await client.call('set_theme', theme, bg, bar, record, titleColor)),

@@ -5,7 +5,7 @@
 // window's context (ui/windowContext.ts).
 
 import { useReducer, useRef, useState } from 'preact/hooks';
-import type { Place, Settings } from '../bridge/api';
+import type { LockMode, Place, Settings } from '../bridge/api';
 import { normalizePath, samePath } from '../lib/paths';
 import type { DialogRequest } from '../ui/Dialog';
 import type { MenuRequest } from '../ui/Menu';
@@ -76,6 +76,8 @@ export type Action =
   | { type: 'hiddenToggled' }
   /** The toolbar's buttons with their names or icons only, once the program has stored it. */
   | { type: 'barLabel'; mode: 'icon' | 'full' }
+  /** When lock-state checks start, once the program has stored it. */
+  | { type: 'lockMode'; mode: LockMode }
   /** Any change worked out by the functions of state/tabs. */
   | { type: 'tabs'; change: (t: TabsState) => TabsState }
   | { type: 'tabClosed'; id: number; start: string }
@@ -148,6 +150,8 @@ export function reduce(s: AppState, a: Action): AppState {
       return { ...s, showHidden: !s.showHidden };
     case 'barLabel':
       return s.settings ? { ...s, settings: { ...s.settings, bar_label: a.mode } } : s;
+    case 'lockMode':
+      return s.settings ? { ...s, settings: { ...s.settings, lock_mode: a.mode } } : s;
     case 'tabs': {
       const tabs = a.change(s.tabs);
       return tabs === s.tabs ? s : { ...s, tabs };

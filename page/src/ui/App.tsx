@@ -32,12 +32,14 @@ import { ThemePanel } from './ThemePanel';
 import { Toolbar } from './Toolbar';
 import { useFileOps } from './useFileOps';
 import { useLoading } from './useLoading';
+import { useLockChecks } from './useLockChecks';
 import { useNavigation } from './useNavigation';
 import { useOpening } from './useOpening';
 import { usePlaces } from './usePlaces';
 import { useSearch } from './useSearch';
 import { SettingsBar } from './SettingsBar';
 import { useSettings } from './useSettings';
+import { useShellCommands } from './useShellCommands';
 import { useShortcuts } from './useShortcuts';
 import { useTransfers } from './useTransfers';
 import { useUndo } from './useUndo';
@@ -97,7 +99,10 @@ function Window() {
   const [icons] = useState(() => new FileIcons(api, iconSize(window.devicePixelRatio || 1)));
   const preview = usePreview();
   const listExport = useListExport(icons, ops.sizesHere);
-  const menus = useMenus(nav, settingsActions, fav, ops, opening, search.show, listExport.exportList);
+  // The desktop's context menu and the lock-state checks of the folder on screen.
+  const lock = useLockChecks();
+  const shell = useShellCommands(lock.recheck);
+  const menus = useMenus(nav, settingsActions, fav, ops, opening, search.show, listExport.exportList, { shell, lock });
   useShortcuts(nav, opening, ops, search, undo, trashShown, help, preview);
   useDropZone(drops.here, (t) => (drops.dropTarget.current = t));
 
@@ -207,6 +212,7 @@ function Window() {
               reveal={reveal && samePath(reveal.path, path) ? reveal.req : null}
               cut={ops.cutHere}
               dirSizes={ops.sizesHere}
+              locks={lock.marks}
               renaming={renaming && samePath(renaming.folder, path) ? renaming.name : null}
               onRenameEnd={ops.finishRename}
               sort={prefs.sort}
@@ -238,6 +244,10 @@ function Window() {
         summary={listSummary(listing)}
         selection={selectionText(state.selection)}
         message={state.message}
+        lock={lock.summary}
+        lockError={lock.error}
+        onLockCheck={lock.available && lock.mode === 'manual' ? lock.checkFolder : undefined}
+        lockRunning={lock.running}
         version={settings?.version ?? ''}
         onReload={settingsActions.reloadSettings}
         reloading={state.reloading}

@@ -5,7 +5,8 @@
 // the mouse each have their own file.
 
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
-import type { DirItem } from '../bridge/api';
+import type { DirItem, LockState } from '../bridge/api';
+import { joinPath } from '../lib/paths';
 import type { FolderSizeShown } from '../state/exportRows';
 import { shownName } from '../lib/osName';
 import { NameRanks, sortItems, type Listing, type SortKey, type SortOrder } from '../state/listing';
@@ -37,6 +38,8 @@ export interface FileListProps {
   cut: Set<string>;
   /** Folder sizes worked out on request, by name. */
   dirSizes: ReadonlyMap<string, FolderSizeShown>;
+  /** What lock-state checks found, by full path; rows marked need release. */
+  locks: ReadonlyMap<string, LockState>;
   /** The entry being renamed in place, or null. */
   renaming: string | null;
   /** No name tooltips: a menu is open over the list and they would cover it. */
@@ -168,6 +171,7 @@ export function FileList(p: FileListProps) {
         focused={i === sel.focus}
         cut={p.cut.has(it.name)}
         dirSize={it.dir ? (p.dirSizes.get(it.name)?.text ?? '') : ''}
+        lock={it.dir || p.locks.size === 0 ? undefined : p.locks.get(joinPath(p.folder, it.name))}
         renaming={p.renaming === it.name}
         quiet={!!p.quiet}
         iconUrl={p.icons.iconFor(p.folder, it)}

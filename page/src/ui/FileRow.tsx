@@ -3,11 +3,12 @@
 // size. A link that leads nowhere is drawn greyed, with a tooltip saying so.
 // Rows sit at fixed heights so that only those in view need drawing.
 
-import type { DirItem } from '../bridge/api';
+import type { DirItem, LockState } from '../bridge/api';
 import { shownName } from '../lib/osName';
 import { BROKEN_LINK_NOTE, isBrokenLink } from '../state/links';
+import { NEEDS_RELEASE_NOTE, NOT_CHECKED_NOTE } from '../state/lockCheck';
 import { formatDate, formatSize, typeName } from '../state/listing';
-import { IconCloud, IconFile, IconFolder, IconPin } from './icons';
+import { IconCloud, IconFile, IconFolder, IconLockMark, IconPin } from './icons';
 import { LinkMark } from './LinkMark';
 import { RenameField } from './RenameField';
 
@@ -25,6 +26,8 @@ export interface FileRowProps {
   focused: boolean;
   /** Part of a cut waiting to be pasted: drawn dimmed. */
   cut: boolean;
+  /** What a lock-state check found for the file; undefined when not checked. */
+  lock?: LockState;
   /** A folder's size worked out on request, or ''. */
   dirSize: string;
   renaming: boolean;
@@ -42,11 +45,13 @@ export function FileRow(p: FileRowProps) {
   const broken = isBrokenLink(it);
   const cls =
     `row${p.selected ? ' selected' : ''}${p.focused ? ' focused' : ''}` +
-    `${it.hidden ? ' hidden-item' : ''}${p.cut ? ' cut-item' : ''}${broken ? ' broken-link' : ''}`;
+    `${it.hidden ? ' hidden-item' : ''}${p.cut ? ' cut-item' : ''}${broken ? ' broken-link' : ''}` +
+    `${p.lock === 'ENABLED' ? ' needs-release' : ''}`;
   const sizeText = it.dir ? p.dirSize : formatSize(it.size);
   // Sorting, selection and every call keep the name itself; only the drawing reads it.
   const shown = shownName(it.name);
-  const nameTip = shown.foreign ? `${shown.text}\n${shown.note}` : it.name;
+  const lockTip = p.lock === 'ENABLED' ? NEEDS_RELEASE_NOTE : p.lock === 'ERROR' ? NOT_CHECKED_NOTE : '';
+  const nameTip = (shown.foreign ? `${shown.text}\n${shown.note}` : it.name) + (lockTip ? `\n${lockTip}` : '');
   const icon = p.iconUrl ? (
     <img class="ico file-icon" src={p.iconUrl} width={16} height={16} alt="" draggable={false} />
   ) : it.dir ? (
@@ -92,6 +97,16 @@ export function FileRow(p: FileRowProps) {
         {shown.foreign && !p.renaming && (
           <span class="name-mark" title={p.quiet ? undefined : shown.note} aria-label={shown.note}>
             {shown.readable ? 'SJIS' : '?'}
+          </span>
+        )}
+        {lockTip && (
+          <span
+            class={`lock-mark${p.lock === 'ERROR' ? ' unknown' : ''}`}
+            title={p.quiet ? undefined : lockTip}
+            aria-label={lockTip}
+            data-lock={p.lock}
+          >
+            {p.lock === 'ENABLED' ? <IconLockMark /> : '?'}
           </span>
         )}
         {it.pinned ? (

@@ -13,7 +13,20 @@ export interface MenuItem {
   action?: () => void;
   /** Entries of a submenu that opens beside this one. */
   submenu?: MenuItem[];
+  /**
+   * A submenu whose entries must be asked for: asked the first time it
+   * opens, showing 読み込み中… meanwhile, and kept while the menu is open.
+   */
+  loadSubmenu?: () => Promise<MenuItem[]>;
+  /** A tooltip, for a name cut short or a mark that needs saying. */
+  title?: string;
+  /** A message rather than an entry: never chosen, its text wraps. */
+  note?: boolean;
 }
+
+const LOADING: MenuItem[] = [{ label: '読み込み中…', disabled: true, note: true }];
+
+const hasSubmenu = (item: MenuItem) => !!(item.submenu || item.loadSubmenu);
 
 export interface MenuRequest {
   x: number;
@@ -50,6 +63,16 @@ function Level(p: LevelProps) {
   const ref = useRef<HTMLDivElement>(null);
   const [pos, setPos] = useState({ x: p.x, y: p.y, ready: false });
   const [sub, setSub] = useState<{ at: number; x: number; y: number; flipX: number; focus: boolean } | null>(null);
+  // Submenus that were asked for, by position; a failed ask shows as a note.
+  const [loaded, setLoaded] = useState<ReadonlyMap<number, MenuItem[]>>(new Map());
+  const asked = useRef(new Set<number>());
+  const alive = useRef(true);
+  useEffect(
+    () => () => {
+      alive.current = false;
+    },
+    [],
+  );
 
   useLayoutEffect(() => {
     const el = ref.current;
@@ -63,8 +86,12 @@ function Level(p: LevelProps) {
     if (x + w > vw - 4) x = p.flipX !== undefined ? Math.max(4, p.flipX - w) : Math.max(4, vw - w - 4);
     if (y + h > vh - 4) y = Math.max(4, p.flipX !== undefined ? vh - h - 4 : p.y - h);
     setPos({ x, y, ready: true });
-    if (p.focusFirst) el.querySelector<HTMLElement>(ENABLED)?.focus();
   }, [p.items, p.x, p.y]);
+  // Only once placed: an entry of a menu still hidden cannot take the keyboard.
+  // Entries that arrive later (a submenu asked for) take it when they come.
+  useLayoutEffect(() => {
+    if (pos.ready && p.focusFirst) ref.current?.querySelector<HTMLElement>(ENABLED)?.focus();
+  }, [pos.ready, p.items]);
 
   // The pointer often crosses a neighbouring entry on its way into a
   // submenu; closing it only after a pause lets that path through.
@@ -78,6 +105,16 @@ function Level(p: LevelProps) {
 
   const openSub = (i: number, el: HTMLElement, focus: boolean) => {
     keepSub();
+    const load = p.items[i]?.loadSubmenu;
+    if (load && !asked.current.has(i)) {
+      asked.current.add(i);
+      const settle = (items: MenuItem[]) => {
+        if (alive.current) setLoaded((m) => new Map(m).set(i, items));
+      };
+      load().then(settle, (e: unknown) =>
+        settle([{ label: e instanceof Error ? e.message : String(e), disabled: true, note: true }]),
+      );
+    }
     const r = el.getBoundingClientRect();
     setSub({ at: i, x: r.right + 2, y: r.top - 5, flipX: r.left - 2, focus });
   };
@@ -104,7 +141,7 @@ function Level(p: LevelProps) {
         move(entries.length - 1);
         break;
       case 'ArrowRight':
-        if (item?.submenu) openSub(Number(active.dataset.index), active, true);
+        if (item && hasSubmenu(item)) openSub(Number(active.dataset.index), active, true);
         break;
       case 'ArrowLeft':
         if (!p.onBack) return;
@@ -120,7 +157,7 @@ function Level(p: LevelProps) {
       case 'Enter':
       case ' ':
         if (!item) return;
-        if (item.submenu) openSub(Number(active.dataset.index), active, true);
+        if (hasSubmenu(item)) openSub(Number(active.dataset.index), active, true);
         else p.onChoose(item);
         break;
       default:
@@ -136,7 +173,11 @@ function Level(p: LevelProps) {
     if (at !== undefined) ref.current?.querySelector<HTMLElement>(`:scope > [data-index="${at}"]`)?.focus();
   };
 
-  const subItems = sub ? p.items[sub.at]?.submenu : undefined;
+  const subOf = (at: number) => {
+    const it = p.items[at];
+    return it?.submenu ?? (it?.loadSubmenu ? (loaded.get(at) ?? LOADING) : undefined);
+  };
+  const subItems = sub ? subOf(sub.at) : undefined;
   return (
     <div
       ref={ref}
@@ -153,25 +194,28 @@ function Level(p: LevelProps) {
           <div
             key={i}
             data-index={i}
-            class={`menu-item${item.danger ? ' danger' : ''}${sub?.at === i ? ' open' : ''}`}
+            class={`menu-item${item.danger ? ' danger' : ''}${item.note ? ' note' : ''}${sub?.at === i ? ' open' : ''}`}
             role="menuitem"
             tabIndex={-1}
-            aria-disabled={item.disabled ? 'true' : undefined}
-            aria-haspopup={item.submenu ? 'menu' : undefined}
-            aria-expanded={item.submenu ? sub?.at === i : undefined}
+            title={item.title}
+            aria-disabled={item.disabled || item.note ? 'true' : undefined}
+            aria-haspopup={hasSubmenu(item) ? 'menu' : undefined}
+            aria-expanded={hasSubmenu(item) ? sub?.at === i : undefined}
             onMouseEnter={(e) => {
-              if (item.submenu && !item.disabled) openSub(i, e.currentTarget as HTMLElement, false);
+              if (hasSubmenu(item) && !item.disabled) openSub(i, e.currentTarget as HTMLElement, false);
               else if (sub) closeSubSoon();
             }}
             onClick={(e) => {
-              if (item.disabled) return;
-              if (item.submenu) openSub(i, e.currentTarget as HTMLElement, true);
+              if (item.disabled || item.note) return;
+              if (hasSubmenu(item)) openSub(i, e.currentTarget as HTMLElement, true);
               else p.onChoose(item);
             }}
           >
             <span class="menu-icon">{item.checked ? <IconCheck /> : item.icon}</span>
             <span class="menu-label">{item.label}</span>
-            <span class="menu-shortcut">{item.submenu ? <IconChevronRight size={12} /> : (item.shortcut ?? '')}</span>
+            <span class="menu-shortcut">
+              {hasSubmenu(item) ? <IconChevronRight size={12} /> : (item.shortcut ?? '')}
+            </span>
           </div>
         ),
       )}
@@ -225,7 +269,7 @@ export function Menu({ request, onClose }: { request: MenuRequest; onClose: (res
   }, []);
 
   const choose = (item: MenuItem) => {
-    if (item.disabled || item.separator || item.submenu) return;
+    if (item.disabled || item.note || item.separator || hasSubmenu(item)) return;
     onClose(true);
     item.action?.();
   };

@@ -27,6 +27,12 @@ export function StatusBar(props: {
   summary: string;
   selection: string;
   message: StatusMessage | null;
+  /** Lock-state checks: how many files need release, and why some could not be checked. */
+  lock?: string;
+  lockError?: string;
+  lockRunning?: boolean;
+  /** Present when checks start only on request. */
+  onLockCheck?: () => void;
   version: string;
   onReload: () => void;
   reloading: boolean;
@@ -43,6 +49,26 @@ export function StatusBar(props: {
         {props.selection && (
           <span class="status-cell" title={props.selection}>
             {props.selection}
+          </span>
+        )}
+        {props.onLockCheck && (
+          <span class="status-cell">
+            <button
+              class="status-button lock-check"
+              onClick={props.onLockCheck}
+              disabled={props.lockRunning}
+              title="このフォルダのファイルに、解除が必要なものがあるかを確かめます"
+            >
+              ［解除が必要か確認］
+            </button>
+          </span>
+        )}
+        {props.lock && (
+          <span
+            class={`status-cell lock-summary${props.lockError ? ' partial' : ''}`}
+            title={props.lockError ? `${props.lock}\n${props.lockError}` : props.lock}
+          >
+            {props.lock}
           </span>
         )}
         {props.message && (

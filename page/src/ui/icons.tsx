@@ -192,6 +192,31 @@ export const IconCloud = ({ size = 12, class: cls }: P) => (
   </svg>
 );
 
+/** A lock: the configured entries that release files, in menus. */
+export const IconLock = (p: P) => (
+  <Stroke {...p}>
+    <rect x="3.5" y="7" width="9" height="6.5" rx="1.2" />
+    <path d="M5.5 7V5.2a2.5 2.5 0 0 1 5 0V7" />
+  </Stroke>
+);
+
+/** A file that still needs release: drawn solid, so it stands out in the rows. */
+export const IconLockMark = ({ size = 12, class: cls }: P) => (
+  <svg class={cls ? `ico ${cls}` : 'ico'} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
+    <path d="M5 7.2V5.2a3 3 0 0 1 6 0v2" fill="none" stroke="#b7791f" stroke-width="1.6" />
+    <rect x="2.8" y="7" width="10.4" height="7.5" rx="1.5" fill="#d69e2e" />
+    <rect x="7.2" y="9.2" width="1.6" height="3" rx="0.8" fill="#fff" />
+  </svg>
+);
+
+/** The desktop's own context menu, listed whole. */
+export const IconShellMenu = (p: P) => (
+  <Stroke {...p}>
+    <rect x="2.5" y="2.5" width="11" height="11" rx="1.5" />
+    <path d="M5 5.5h6M5 8h6M5 10.5h3.5" />
+  </Stroke>
+);
+
 export const IconPin = ({ size = 12, class: cls }: P) => (
   <svg class={cls ? `ico ${cls}` : 'ico'} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
     <circle cx="8" cy="8" r="6.5" fill="#1a8f3a" />

@@ -17,6 +17,7 @@ import {
   IconEye,
   IconFolder,
   IconInfo,
+  IconLock,
   IconNewFolder,
   IconPalette,
   IconPaste,
@@ -34,10 +35,13 @@ import {
 import { folderItems, iniItem, openItems } from './launchMenu';
 import { menuBelow, type MenuItem, type MenuRequest } from './Menu';
 import type { SectionId } from './Sidebar';
+import { shellMenuItems } from './shellMenuItems';
 import type { FileOps } from './useFileOps';
+import { LOCK_MODE_LABELS, type LockChecksUi } from './useLockChecks';
 import type { Navigation } from './useNavigation';
 import type { Opening } from './useOpening';
 import type { SettingsActions } from './useSettings';
+import type { ShellCommands } from './useShellCommands';
 import { useWindow } from './windowContext';
 
 export function useMenus(
@@ -48,6 +52,7 @@ export function useMenus(
   opening: Pick<Opening, 'launcher' | 'launchActions' | 'entriesFor'>,
   openSearch: () => void,
   exportList?: () => void,
+  desktop?: { shell: ShellCommands; lock: LockChecksUi },
 ) {
   const { api, state, dispatch, get, refs, say } = useWindow();
   const { tabs, selection, settings, showHidden } = state;
@@ -190,6 +195,18 @@ export function useMenus(
     if (item.dir && selected.length <= 1)
       items.push({ label: '新しいタブで開く', icon: <IconPlus />, action: () => openInNewTab(full) });
     items.push(editorEntry, ...folderItems(entries, actions, false), { separator: true });
+    if (desktop) {
+      const files = picked.filter((s) => !s.dir).map((s) => joinPath(path, s.name));
+      items.push(
+        ...shellMenuItems(
+          settings?.shellmenu ?? [],
+          settings?.shellmenu_lock ?? [],
+          { paths: many, files },
+          desktop.shell,
+        ),
+        { separator: true },
+      );
+    }
     items.push(
       { label: '切り取り', icon: <IconCut />, shortcut: 'Ctrl+X', action: () => ops.toClipboard('move') },
       { label: 'コピー', icon: <IconCopy />, shortcut: 'Ctrl+C', action: () => ops.toClipboard('copy') },
@@ -242,6 +259,29 @@ export function useMenus(
     );
   };
 
+  // Lock-state checks: the check on request and the mode, when the feature shows at all.
+  const lockItems = (): MenuItem[] => {
+    const lock = desktop?.lock;
+    if (!lock?.available) return [];
+    return [
+      {
+        label: '解除が必要なファイルを確認',
+        icon: <IconLock />,
+        disabled: lock.mode === 'off' || listing?.kind !== 'ok',
+        action: lock.checkFolder,
+      },
+      {
+        label: '解除の確認',
+        submenu: (['auto', 'manual', 'off'] as const).map((m) => ({
+          label: LOCK_MODE_LABELS[m],
+          checked: lock.mode === m,
+          action: () => void lock.setMode(m),
+        })),
+      },
+      { separator: true },
+    ];
+  };
+
   const onMore = (el: HTMLElement) =>
     setMenu({
       ...menuBelow(
@@ -263,6 +303,7 @@ export function useMenus(
           { separator: true },
           ...folderItems(entriesFor(selection.items), launchActions(selection.items), true),
           { separator: true },
+          ...lockItems(),
           { label: '表示と配色…', icon: <IconPalette />, action: settingsActions.showScheme },
           { label: 'ツールバーのボタンに名前を表示', checked: labelsShown, action: toggleLabels },
           { separator: true },
