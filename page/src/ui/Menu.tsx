@@ -87,10 +87,16 @@ function Level(p: LevelProps) {
     if (y + h > vh - 4) y = Math.max(4, p.flipX !== undefined ? vh - h - 4 : p.y - h);
     setPos({ x, y, ready: true });
   }, [p.items, p.x, p.y]);
-  // Only once placed: an entry of a menu still hidden cannot take the keyboard.
-  // Entries that arrive later (a submenu asked for) take it when they come.
+  // Only once placed: a menu still hidden cannot take the keyboard. The
+  // menu itself takes it, as the desktop's menus do, so that nothing looks
+  // picked before an arrow key picks the first or last entry; a submenu
+  // opened from the keyboard gives it to its first entry, or, when its
+  // entries are still being asked for, once they come.
   useLayoutEffect(() => {
-    if (pos.ready && p.focusFirst) ref.current?.querySelector<HTMLElement>(ENABLED)?.focus();
+    const el = ref.current;
+    if (!el || !pos.ready || !p.focusFirst) return;
+    if (p.onBack) el.querySelector<HTMLElement>(ENABLED)?.focus();
+    else el.focus();
   }, [pos.ready, p.items]);
 
   // The pointer often crosses a neighbouring entry on its way into a
@@ -183,6 +189,7 @@ function Level(p: LevelProps) {
       ref={ref}
       class={`menu${p.onBack ? ' submenu' : ''}`}
       role="menu"
+      tabIndex={-1}
       style={{ left: `${pos.x}px`, top: `${pos.y}px`, visibility: pos.ready ? 'visible' : 'hidden' }}
       onKeyDown={onKeyDown}
       onContextMenu={(e) => e.preventDefault()}
