@@ -17,6 +17,7 @@
 #include "app/methods/recent.h"
 #include "app/methods/search.h"
 #include "app/methods/settings.h"
+#include "app/methods/shell.h"
 #include "app/methods/theme.h"
 #include "app/methods/view.h"
 #include "app/theme.h"
@@ -89,6 +90,11 @@ void Api::register_methods(Bridge& bridge) {
     std::lock_guard lock(lock_);
     return ui_;
   });
+  // The desktop's context menu and the release checks; the engine is the
+  // program's one, never destroyed.
+  register_shell_methods(
+      bridge, std::make_shared<ShellMethods>(
+                  ctx_, std::shared_ptr<ShellMenuEngine>(&shell_menu(), [](ShellMenuEngine*) {})));
 }
 
 void Api::attach_faq(Bridge& bridge) {
