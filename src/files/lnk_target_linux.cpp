@@ -14,6 +14,7 @@
 #include "common/lines.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "files/key_file.h"
 #include "files/lnk_target.h"
 #include "files/shell_link.h"
 
@@ -37,38 +38,6 @@ std::string read_whole(const fs::path& file) {
   }
   if (!bytes) throw Unreadable{"ありません: " + path_to_utf8(file)};
   return *bytes;
-}
-
-// A value of a desktop entry with its escapes (\s \n \t \r \\) undone.
-std::string unescape_value(std::string_view value) {
-  std::string out;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' || i + 1 == value.size()) {
-      out += value[i];
-      continue;
-    }
-    switch (value[++i]) {
-      case 's':
-        out += ' ';
-        break;
-      case 'n':
-        out += '\n';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case '\\':
-        out += '\\';
-        break;
-      default:
-        out += '\\';
-        out += value[i];
-    }
-  }
-  return out;
 }
 
 // The program of an Exec line: its first word, where a word in double quotes
@@ -97,22 +66,12 @@ std::string url_target(const std::string& url) {
 }
 
 std::string desktop_target(const fs::path& file) {
-  std::string type, url, exec;
-  bool in_entry = false;
-  for (const std::string& raw : split_lines(strip_bom(read_whole(file)))) {
-    const std::string_view line = raw;
-    if (starts_with(line, "[")) {
-      in_entry = line == "[Desktop Entry]";
-      continue;
-    }
-    const std::size_t eq = line.find('=');
-    if (!in_entry || eq == std::string_view::npos) continue;
-    const std::string key = trim(line.substr(0, eq));
-    const std::string value = unescape_value(trim(line.substr(eq + 1)));
-    if (key == "Type") type = value;
-    if (key == "URL") url = value;
-    if (key == "Exec") exec = value;
-  }
+  const KeyFile entry_file = KeyFile::parse(read_whole(file));
+  const KeyFile::Group* entry = entry_file.group("Desktop Entry");
+  const auto value = [&](std::string_view key) {
+    return entry ? KeyFile::value(*entry, key).value_or("") : std::string();
+  };
+  const std::string type = value("Type"), url = value("URL"), exec = value("Exec");
   if (type == "Link") return url_target(url);
   if (type == "Application") return exec_program(exec);
   throw Unreadable{"リンクでもアプリケーションでもありません: " + path_to_utf8(file)};

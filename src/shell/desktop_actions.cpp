@@ -9,6 +9,7 @@
 #include "common/file_io.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "shell/menu_names.h"
 
 namespace zelmo {
 namespace {
@@ -23,27 +24,6 @@ bool any_matches(const std::vector<std::string>& patterns, const ActionItem& ite
                  const TypeIsA& is_a) {
   return std::any_of(patterns.begin(), patterns.end(),
                      [&](const std::string& p) { return type_matches(p, item, is_a); });
-}
-
-bool glob_at(const std::u32string& p, std::size_t pi, const std::u32string& s, std::size_t si) {
-  // Backtracking over the last "*" only: linear enough for file names.
-  std::size_t star = std::u32string::npos, resume = 0;
-  while (si < s.size()) {
-    if (pi < p.size() && (p[pi] == U'?' || p[pi] == s[si])) {
-      ++pi;
-      ++si;
-    } else if (pi < p.size() && p[pi] == U'*') {
-      star = pi++;
-      resume = si;
-    } else if (star != std::u32string::npos) {
-      pi = star + 1;
-      si = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (pi < p.size() && p[pi] == U'*') ++pi;
-  return pi == p.size();
 }
 
 // Positive and "!"-negated patterns of a profile: an item passes when it
@@ -83,13 +63,12 @@ bool profile_holds(const KeyFile::Group& g, const std::vector<ActionItem>& items
   return true;
 }
 
-// A count as written in a definition; nothing for anything but digits.
+// A count as written in a definition; nothing for anything but a whole
+// number that is not negative.
 std::optional<std::size_t> whole(std::string_view text) {
-  const std::string digits = trim(text);
-  if (digits.empty() || digits.size() > 9 ||
-      !std::all_of(digits.begin(), digits.end(), [](char d) { return d >= '0' && d <= '9'; }))
-    return std::nullopt;
-  return static_cast<std::size_t>(std::stoul(digits));
+  const std::optional<std::int64_t> n = parse_int(text);
+  if (!n || *n < 0) return std::nullopt;
+  return static_cast<std::size_t>(*n);
 }
 
 // KDE's count keys: a list of the allowed counts, a minimum, a maximum.
@@ -128,7 +107,7 @@ bool type_matches(std::string_view pattern, const ActionItem& item, const TypeIs
 bool name_matches(std::string_view pattern, std::string_view name, bool match_case) {
   const std::string p = match_case ? std::string(pattern) : to_lower(pattern);
   const std::string n = match_case ? std::string(name) : to_lower(name);
-  return glob_at(to_utf32(p), 0, to_utf32(n), 0);
+  return wildcard_match(to_utf32(p), to_utf32(n), true);
 }
 
 bool count_matches(std::string_view condition, std::size_t count) {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/key_file.h"
+#include "files/key_file.h"
 
 namespace zelmo {
 

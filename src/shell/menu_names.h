@@ -20,4 +20,8 @@ std::string norm(std::string_view text);
 // "*" standing for any run of characters (">" included).
 bool match(std::string_view item_path, std::string_view want);
 
+// Whole-text wildcard match by code point: "*" stands for any run of
+// characters and, when `any_one` is set, "?" for exactly one.
+bool wildcard_match(std::u32string_view pattern, std::u32string_view text, bool any_one);
+
 }  // namespace zelmo

@@ -25,12 +25,6 @@ json listing_failure(std::string msg) {
   return json{{"ok", false}, {"msg", std::move(msg)}, {"items", json::array()}};
 }
 
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
 std::string first_word(const std::string& answer) { return answer.substr(0, answer.find(' ')); }
 
 // The job table's key: the page may name jobs by text or by number.

@@ -1,4 +1,4 @@
-#include "shell/key_file.h"
+#include "files/key_file.h"
 
 #include <gtest/gtest.h>
 
