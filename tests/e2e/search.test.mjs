@@ -155,7 +155,7 @@ test('the toolbar opens the panel; a typed folder is searched and the program re
   await go.click();
   await page.getByText('1 件 / 1 ファイル').waitFor();
   assert.deepEqual(await shownRows(page), ['# a.txt 1 件', '1 行 | a[b]c']);
-  await page.getByLabel('正規表現').check();
+  await page.getByRole('checkbox', { name: '正規表現' }).check();
   await text.fill('(abc');
   await go.click();
   await page.getByRole('alert').getByText('正規表現の書き方が正しくありません: ').waitFor();
