@@ -206,6 +206,11 @@ class Picker {
     grabbed_ = true;
     gtk_grab_add(cover_);
 
+    // A screen that cannot be read at all (a display that only looks like
+    // X, as under Wayland) ends the picker at once instead of leaving a
+    // cover that picks nothing.
+    const ScreenPoint at = pointer();
+    if (!read_cells(at.x, at.y)) throw std::runtime_error("画面の色を読み取れません");
     refresh();
     timer_ = g_timeout_add(PICKER_REFRESH_MS, on_tick, this);
   }

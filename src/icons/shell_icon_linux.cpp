@@ -7,6 +7,8 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -124,12 +126,25 @@ GObjectPtr<GdkPixbuf> load_icon(const std::string& content_type, int size) {
 
 // The pixbuf as tightly packed RGBA rows of `size` pixels.
 std::string rgba_pixels(GdkPixbuf* loaded, int size) {
-  GObjectPtr<GdkPixbuf> scaled;
+  GObjectPtr<GdkPixbuf> square;
   GdkPixbuf* pixbuf = loaded;
-  if (gdk_pixbuf_get_width(pixbuf) != size || gdk_pixbuf_get_height(pixbuf) != size) {
-    scaled.reset(gdk_pixbuf_scale_simple(pixbuf, size, size, GDK_INTERP_BILINEAR));
-    if (!scaled) throw IconError("アイコンを縮められません");
-    pixbuf = scaled.get();
+  const int w = gdk_pixbuf_get_width(loaded), h = gdk_pixbuf_get_height(loaded);
+  if (w <= 0 || h <= 0) throw IconError("アイコンの大きさが扱えません");
+  if (w != size || h != size) {
+    // Fitted into the square with its proportions kept, centred on
+    // transparency: a wide or tall icon must not come out stretched.
+    const double k = std::min(static_cast<double>(size) / w, static_cast<double>(size) / h);
+    const int fw = std::clamp(static_cast<int>(std::lround(w * k)), 1, size);
+    const int fh = std::clamp(static_cast<int>(std::lround(h * k)), 1, size);
+    GObjectPtr<GdkPixbuf> fitted(gdk_pixbuf_scale_simple(loaded, fw, fh, GDK_INTERP_BILINEAR));
+    if (!fitted) throw IconError("アイコンを縮められません");
+    GObjectPtr<GdkPixbuf> fitted_alpha(gdk_pixbuf_add_alpha(fitted.get(), FALSE, 0, 0, 0));
+    square.reset(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size, size));
+    if (!fitted_alpha || !square) throw IconError("アイコンを縮められません");
+    gdk_pixbuf_fill(square.get(), 0x00000000);
+    gdk_pixbuf_copy_area(fitted_alpha.get(), 0, 0, fw, fh, square.get(), (size - fw) / 2,
+                         (size - fh) / 2);
+    pixbuf = square.get();
   }
   GObjectPtr<GdkPixbuf> with_alpha(gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0));
   if (!with_alpha || gdk_pixbuf_get_bits_per_sample(with_alpha.get()) != 8 ||

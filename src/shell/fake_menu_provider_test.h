@@ -24,6 +24,9 @@ struct FakeNode {
   std::int32_t result = 0;         // what running the command answers
 };
 
+// A command result that makes running the entry raise instead of answering.
+inline constexpr std::int32_t RAISES = 0x7EADBEEF;
+
 inline FakeNode entry(std::string text, std::uint32_t id, std::uint32_t state = 0,
                       std::int32_t result = 0) {
   return FakeNode{std::move(text), id, state, false, {}, result};
@@ -89,7 +92,9 @@ class FakeMenu : public BuiltMenu {
     log_->add("invoke " + std::to_string(offset));
     std::unique_lock guard(log_->lock);
     log_->changed.wait(guard, [&] { return !log_->hold_invoke; });
-    return result_of(*root_, offset + MENU_ID_FIRST);
+    const std::int32_t result = result_of(*root_, offset + MENU_ID_FIRST);
+    if (result == RAISES) throw ShellMenuError("コマンドが失敗しました");
+    return result;
   }
   void close() override {
     if (closed_) return;

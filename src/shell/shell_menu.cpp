@@ -123,7 +123,14 @@ std::string ShellMenuEngine::invoke(const std::vector<std::string>& paths, const
           return;
         }
         const MenuEntry& entry = entries[hit];
-        const std::int32_t hr = menu->invoke(entry.id - MENU_ID_FIRST);
+        std::int32_t hr = 0;
+        try {
+          hr = menu->invoke(entry.id - MENU_ID_FIRST);
+        } catch (...) {
+          // A command that raised has no window that could need the menu.
+          menu->close();
+          throw;
+        }
         // The command's window may still need its menu: keep it, closing
         // the oldest beyond the limit.
         ctx.kept.push_back(std::move(menu));

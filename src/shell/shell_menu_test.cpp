@@ -135,6 +135,18 @@ TEST(ShellMenu, InvokeRunsTheEntryByNameOrPosition) {
   }
 }
 
+TEST(ShellMenu, ACommandThatRaisesClosesItsMenu) {
+  auto log = std::make_shared<FakeLog>();
+  ShellMenuEngine engine(
+      testing::fake_provider(log, {entry("開く(&O)", 1), entry("壊れた", 2, 0, testing::RAISES)}));
+  EXPECT_THROW(engine.invoke({"a.txt"}, "壊れた"), ShellMenuError);
+  const std::vector<std::string> events = log->snapshot();
+  EXPECT_EQ(starting_with(events, "invoke"), std::vector<std::string>{"invoke 1"});
+  EXPECT_EQ(starting_with(events, "close"), std::vector<std::string>{"close 1"});
+  // The worker goes on serving.
+  EXPECT_EQ(engine.invoke({"a.txt"}, "開く"), "OK 開く(&O)");
+}
+
 TEST(ShellMenu, BuildFailuresReachTheCallerWithTheWorkersText) {
   auto log = std::make_shared<FakeLog>();
   ShellMenuEngine engine(testing::fake_provider(log, explorer_like()));

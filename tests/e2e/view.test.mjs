@@ -138,6 +138,11 @@ test('the preview pane shows a picture, refuses one over the limit with the reas
     },
     async ({ folder, page }) => {
       await named(page, '小さい.png').waitFor();
+      // The rows carry the desktop's own icons: pictures the program drew from the icon theme.
+      await page.waitForFunction(() => {
+        const img = document.querySelector('[role="option"][data-name="メモ.txt"] img.file-icon');
+        return img?.getAttribute('src')?.startsWith('data:image/png;base64,') && img.naturalWidth >= 32;
+      });
       const pane = page.locator('aside.preview-pane');
       assert.equal(await pane.count(), 0);
 

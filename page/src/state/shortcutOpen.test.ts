@@ -31,7 +31,8 @@ describe('opening a shortcut', () => {
   it.each([
     ['共有.lnk', false, true],
     ['サイト.URL', false, true],
-    ['app.desktop', false, false],
+    ['共有フォルダ.desktop', false, true],
+    ['app.txt', false, false],
     ['フォルダ.lnk', true, false],
   ])('%s is a shortcut file: %s', (name, dir, want) => {
     expect(isShortcut({ name, dir })).toBe(want);

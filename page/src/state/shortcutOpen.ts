@@ -1,7 +1,9 @@
 // Opening a shortcut file: with the setting "app" a shortcut to a folder is
 // opened in the window, with "explorer" it goes to the desktop like any file,
-// with "ask" the user chooses each time. Only .lnk and .url files are asked
-// about; the program answers "" for any shortcut that leads to no folder.
+// with "ask" the user chooses each time. Only .lnk, .url and .desktop files
+// (the Linux desktop's links) are asked about; the program answers "" for any
+// shortcut that leads to no folder, and a launcher of a program is then
+// started like any file.
 
 import type { LnkFolderMode } from '../bridge/api';
 import { extensionOf } from './listing';
@@ -9,7 +11,7 @@ import { extensionOf } from './listing';
 export function isShortcut(item: { name: string; dir: boolean }): boolean {
   if (item.dir) return false;
   const ext = extensionOf(item.name);
-  return ext === 'lnk' || ext === 'url';
+  return ext === 'lnk' || ext === 'url' || ext === 'desktop';
 }
 
 /** Whether to ask the program where the shortcut leads before opening it. */

@@ -165,6 +165,9 @@ GtkWebWindow::GtkWebWindow(GtkUi& ui, const Bridge& bridge, const AppContext& ct
   ui.set_dialog_parent(window);
 
   gtk_widget_show_all(c.window);
+  // The page takes the keyboard as the window opens, as a desktop window's
+  // content does, so its focused control answers keys before any click.
+  gtk_widget_grab_focus(GTK_WIDGET(c.view));
   if (c.loader.page_uri().empty()) {
     ctx.log("[window] ページのファイル URL を作れません: " + page.string());
   } else {
