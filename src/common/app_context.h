@@ -37,6 +37,9 @@ class AppContext {
   std::filesystem::path bundle_;
 };
 
+// The running executable's own file.
+std::filesystem::path executable_path();
+
 // The folder that holds the running executable.
 std::filesystem::path executable_folder();
 

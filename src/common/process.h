@@ -3,6 +3,7 @@
 // Used by the opening and tool methods; blocks only for the spawn; any thread.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,5 +40,12 @@ std::string start_process(const std::vector<std::string>& args, const std::strin
 // the line is split by the POSIX rules first. Answers as start_process.
 std::string start_command_line(const std::string& line, const std::string& cwd,
                                bool no_window = false);
+
+// Runs `args` like start_process, its output discarded, and waits at most
+// `seconds` for it to end. Answers its exit status; nothing when it could not
+// start, did not end normally, or was still running at the limit (it is then
+// ended).
+std::optional<int> run_and_wait(const std::vector<std::string>& args, const std::string& cwd,
+                                double seconds, bool no_window = false);
 
 }  // namespace zelmo

@@ -3,8 +3,12 @@
 // inherited, so children never hold our lock file or sockets; and a failed
 // exec is reported back through GLib's own pipe.
 #include <glib.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "common/error_text.h"
 #include "common/os_names.h"
@@ -83,6 +87,46 @@ std::string start_process(const std::vector<std::string>& args, const std::strin
 
 std::string start_command_line(const std::string& line, const std::string& cwd, bool no_window) {
   return start_process(split_command_line(line, PathStyle::posix), cwd, no_window);
+}
+
+std::optional<int> run_and_wait(const std::vector<std::string>& args, const std::string& cwd,
+                                double seconds, bool /*no_window*/) {
+  if (args.empty() || args.front().empty()) return std::nullopt;
+  std::vector<std::string> names;
+  names.reserve(args.size());
+  for (const std::string& a : args) names.push_back(text_to_os_name(a));
+  std::vector<char*> argv;
+  for (std::string& a : names) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string dir = text_to_os_name(cwd);
+  GPid pid = 0;
+  GError* err = nullptr;
+  const auto flags =
+      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                               G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
+  if (!g_spawn_async(dir.empty() ? nullptr : dir.c_str(), argv.data(), nullptr, flags, nullptr,
+                     nullptr, &pid, &err)) {
+    if (err) g_error_free(err);
+    return std::nullopt;
+  }
+  const auto until = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(seconds));
+  int status = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return std::nullopt;
+    if (std::chrono::steady_clock::now() >= until) {
+      ::kill(pid, SIGKILL);
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!WIFEXITED(status)) return std::nullopt;
+  return WEXITSTATUS(status);
 }
 
 }  // namespace zelmo

@@ -33,4 +33,33 @@ std::string start_process(const std::vector<std::string>& args, const std::strin
   return start_command_line(windows_command_line(args), cwd, no_window);
 }
 
+std::optional<int> run_and_wait(const std::vector<std::string>& args, const std::string& cwd,
+                                double seconds, bool no_window) {
+  if (args.empty() || args.front().empty()) return std::nullopt;
+  std::u16string wline = to_utf16(windows_command_line(args));
+  std::u16string wcwd = to_utf16(cwd);
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  const DWORD flags = CREATE_UNICODE_ENVIRONMENT | (no_window ? CREATE_NO_WINDOW : 0);
+  if (!CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(wline.data()), nullptr, nullptr, FALSE,
+                      flags, nullptr,
+                      cwd.empty() ? nullptr : reinterpret_cast<const wchar_t*>(wcwd.c_str()), &si,
+                      &pi))
+    return std::nullopt;
+  CloseHandle(pi.hThread);
+  const double ms = seconds * 1000.0;
+  const DWORD wait = ms >= 4.0e9 ? INFINITE - 1 : static_cast<DWORD>(ms);
+  std::optional<int> out;
+  if (WaitForSingleObject(pi.hProcess, wait) == WAIT_OBJECT_0) {
+    DWORD code = 0;
+    if (GetExitCodeProcess(pi.hProcess, &code)) out = static_cast<int>(code);
+  } else {
+    TerminateProcess(pi.hProcess, 1);
+    WaitForSingleObject(pi.hProcess, 5000);
+  }
+  CloseHandle(pi.hProcess);
+  return out;
+}
+
 }  // namespace zelmo

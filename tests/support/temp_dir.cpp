@@ -57,6 +57,11 @@ void write_bytes(const fs::path& path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write fixture " + path.string());
 }
 
+void put_file(const fs::path& path, std::string_view bytes) {
+  fs::create_directories(path.parent_path());
+  write_bytes(path, bytes);
+}
+
 std::set<std::string> names_in(const fs::path& dir) {
   std::set<std::string> out;
   for (const auto& e : fs::directory_iterator(dir)) out.insert(path_to_utf8(e.path().filename()));

@@ -24,6 +24,8 @@ class TempDir {
 };
 
 void write_bytes(const std::filesystem::path& path, std::string_view bytes);
+// write_bytes into a path whose missing folders are made first.
+void put_file(const std::filesystem::path& path, std::string_view bytes);
 // The names in a folder, so a test sees any temporary file left beside.
 std::set<std::string> names_in(const std::filesystem::path& dir);
 std::string read_bytes(const std::filesystem::path& path);
