@@ -25,6 +25,9 @@ PACKAGES=(
   xvfb xauth xclip xdotool chromium fonts-noto-cjk
   python3-aiosmtpd python3-openpyxl poppler-utils ripgrep
   fuse3 libfuse3-dev imagemagick
+  # the installer's shortcuts: checked by desktop-file-validate, and the
+  # desktop's menu database refreshed by update-desktop-database
+  desktop-file-utils
   # page build
   nodejs
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Draws the program's icon (a folder with a "Z" on a blue tile) and writes
-# resources/internal/zelmo.ico with the sizes title bars and panels ask for.
+# resources/internal/zelmo.ico with the sizes title bars and panels ask for, and
+# resources/internal/zelmo.png (256 px) for the Linux desktop's launchers.
 # Run by hand when the icon changes; the .ico is kept in the repository.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,3 +18,4 @@ trap 'rm -rf "$tmp"' EXIT
   "$tmp/icon256.png"
 /usr/bin/convert "$tmp/icon256.png" -define icon:auto-resize=256,64,48,32,24,16 \
   "$root/resources/internal/zelmo.ico"
+/usr/bin/convert "$tmp/icon256.png" -depth 8 -define png:color-type=6 "$root/resources/internal/zelmo.png"

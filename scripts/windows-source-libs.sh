@@ -8,6 +8,8 @@
 #                  compiled here: thread-safe, FTS5, JSON
 #   libxlsxwriter 1.1.4  the list export's workbooks; its own minizip over
 #                  the mingw zlib
+#   libarchive 3.6.2  the installer's bundle: tar and gzip through the mingw
+#                  zlib only, no tools, no other codecs or crypto
 # then compiles a small program against each of the first four and runs it
 # under Wine, so a library that does not link or work shows here, before a
 # feature needs it (the workbook library is tried by the export's own tests,
@@ -82,6 +84,18 @@ if ! stamp libxlsxwriter; then
     -DUSE_SYSTEM_MINIZIP=OFF -DUSE_STANDARD_TMPFILE=OFF -DUSE_OPENSSL_MD5=OFF \
     -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
   done_with libxlsxwriter
+fi
+
+if ! stamp libarchive; then
+  debian_source libarchive=3.6.2-1+deb12u4
+  cmake_build "$src/libarchive" libarchive -Wno-dev \
+    -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF -DENABLE_TEST=OFF -DENABLE_COVERAGE=OFF \
+    -DENABLE_ZLIB=ON -DENABLE_BZip2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_LZ4=OFF \
+    -DENABLE_LZO=OFF -DENABLE_LIBB2=OFF -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF \
+    -DENABLE_PCREPOSIX=OFF -DENABLE_LIBGCC=OFF -DENABLE_CNG=OFF -DENABLE_OPENSSL=OFF \
+    -DENABLE_MBEDTLS=OFF -DENABLE_NETTLE=OFF -DENABLE_ICONV=OFF -DENABLE_ACL=OFF \
+    -DENABLE_XATTR=OFF -DENABLE_WERROR=OFF
+  done_with libarchive
 fi
 
 if ! stamp source-libs-check; then
