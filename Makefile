@@ -2,9 +2,11 @@
 #   make run   builds the program folder dist/ and starts Zelmo
 #   make test  builds and runs every test (also under ASan/UBSan, and the
 #              Windows program cross-built with mingw-w64 under Wine)
-# make build only builds dist/; make format formats the C++ sources and the
-# page (make test checks it); make lint runs clang-tidy over src/ (minutes).
-.PHONY: deps build run test test-asan windows test-windows format lint clean
+# make build only builds dist/, the installer dist/installer/zelmo_setup
+# included (make dist names just that); make format formats the C++ sources
+# and the page (make test checks it); make lint runs clang-tidy over src/
+# (minutes).
+.PHONY: deps build dist run test test-asan windows test-windows format lint clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -13,6 +15,10 @@ build:
 	@bash scripts/build-page.sh
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default
+
+# The one self-unpacking installer file that carries the program folder.
+dist: deps build
+	@echo "dist/installer/zelmo_setup"
 
 run: deps build
 	./dist/zelmo_app
