@@ -15,6 +15,8 @@
 #include "common/text.h"
 #include "files/copy_file.h"
 #include "files/file_ops_platform.h"
+#include "installer/installer_names.h"
+#include "installer/installer_platform.h"
 
 namespace zelmo::installer {
 
@@ -306,11 +308,15 @@ bool unpack_bundle(const fs::path& exe, const fs::path& dest) {
 }
 
 fs::path make_unpack_folder() {
+  fs::path temp;
+  try {
+    temp = user_temp_folder();
+  } catch (const std::runtime_error& e) {
+    throw BundleError(e.what());
+  }
   std::error_code ec;
-  const fs::path temp = fs::temp_directory_path(ec);
-  if (ec) throw BundleError("一時フォルダが見つかりません");
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const fs::path folder = temp / ("zelmo_setup_" + part_token());
+    const fs::path folder = temp / (std::string(UNPACK_PREFIX) + part_token());
     if (create_folder(folder, ec)) {
       // Only this user may change what the install is about to copy.
       fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);

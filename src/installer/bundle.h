@@ -39,7 +39,7 @@ std::optional<BundleSpan> find_bundle(const std::filesystem::path& exe);
 // `exe` carries no bundle.
 bool unpack_bundle(const std::filesystem::path& exe, const std::filesystem::path& dest);
 
-// A fresh, empty folder of this run's own under the temporary folder.
+// A fresh, empty folder of this run's own in the user's temporary folder.
 std::filesystem::path make_unpack_folder();
 
 }  // namespace zelmo::installer

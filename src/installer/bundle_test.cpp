@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/file_io.h"
+#include "installer/installer_platform.h"
 #include "support/temp_dir.h"
 
 namespace zelmo::installer {
@@ -134,7 +135,7 @@ TEST(UnpackFolder, IsFreshAndPrivate) {
   const fs::path b = make_unpack_folder();
   EXPECT_NE(a, b);
   EXPECT_TRUE(fs::is_empty(a));
-  EXPECT_EQ(a.parent_path(), fs::temp_directory_path());
+  EXPECT_EQ(a.parent_path(), user_temp_folder());
   fs::remove_all(a);
   fs::remove_all(b);
 }

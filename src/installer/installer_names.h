@@ -29,6 +29,8 @@ inline constexpr std::string_view STALE_HTML = "^zelmo[_v0-9.]*\\.html$";
 inline constexpr std::string_view OLD_RE = "\\.old_\\d{8}_\\d{6}$";
 
 inline constexpr std::string_view PENDING_NAME = "_あとで消す.txt";
+// The start of an unpack folder's name.
+inline constexpr std::string_view UNPACK_PREFIX = "zelmo_setup_";
 inline constexpr std::string_view RESOURCE_FOLDER = "_internal";
 inline constexpr std::string_view PAYLOAD_FOLDER = "payload";
 inline constexpr std::string_view VERSION_FILE = "app_version.txt";

@@ -20,6 +20,13 @@ std::string_view shortcut_file_name();
 // written as variables: "$HOME/.local/share/zelmo", "%PUBLIC%\tools\ゼルモ".
 std::string_view default_install_dir();
 
+// The user's own temporary folder, where the installer unpacks what it
+// carries and keeps its pending list, and where no other user can put or
+// change a file: on Windows the user's TEMP; on Linux, whose temporary folder
+// is shared, a folder of this user's in it, made private and checked. Throws
+// std::runtime_error when there is no such folder.
+std::filesystem::path user_temp_folder();
+
 // Whether the program file `path` is in use: on Linux a process runs it; on
 // Windows it cannot be renamed to "<name>.chk" and back. A missing file is
 // not in use.

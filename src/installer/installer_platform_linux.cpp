@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -29,6 +31,24 @@ std::string_view default_install_dir() { return "$HOME/.local/share/zelmo"; }
 
 fs::path program_icon(const fs::path& exe) {
   return exe.parent_path() / RESOURCE_FOLDER / "zelmo.png";
+}
+
+fs::path user_temp_folder() {
+  std::error_code ec;
+  const fs::path temp = fs::temp_directory_path(ec);
+  if (ec) throw std::runtime_error("一時フォルダが見つかりません");
+  const uid_t uid = ::getuid();
+  const fs::path own = temp / ("zelmo_setup-" + std::to_string(uid));
+  if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST)
+    throw std::runtime_error("一時フォルダを作れません: " + path_to_utf8(own));
+  // A name another user made first (a link, a folder open to others) is
+  // never used: what is unpacked there is about to be installed.
+  struct stat st {};
+  if (::lstat(own.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid ||
+      (st.st_mode & 077) != 0)
+    throw std::runtime_error("一時フォルダがこのユーザー専用になっていません: " +
+                             path_to_utf8(own));
+  return own;
 }
 
 bool in_use(const fs::path& path) {

@@ -4,6 +4,7 @@
 // while the program runs.
 #include <windows.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "common/automation_win.h"
@@ -25,6 +26,13 @@ std::string_view shortcut_file_name() { return "ゼルモ.lnk"; }
 std::string_view default_install_dir() { return "%PUBLIC%\\tools\\ゼルモ"; }
 
 fs::path program_icon(const fs::path& exe) { return exe; }
+
+fs::path user_temp_folder() {
+  std::error_code ec;
+  fs::path temp = fs::temp_directory_path(ec);
+  if (ec) throw std::runtime_error("一時フォルダが見つかりません");
+  return temp;
+}
 
 bool in_use(const fs::path& path) {
   std::error_code ec;

@@ -60,9 +60,15 @@ int sweep_temp(const fs::path& unpack_dir, double min_age_minutes) {
       std::chrono::duration<double, std::ratio<60>>(min_age_minutes));
   std::vector<std::string> kept;
   int removed = 0;
+  const std::string parent = folder_key(path_to_utf8(unpack_dir.parent_path()));
   for (const std::string& entry : entries) {
     if (folder_key(entry) == own) continue;
     const fs::path folder = path_from_utf8(entry);
+    // Only unpack folders of the installer beside this run's own are ever
+    // removed, whatever else a changed list may name.
+    if (folder_key(path_to_utf8(folder.parent_path())) != parent ||
+        !starts_with(path_to_utf8(folder.filename()), UNPACK_PREFIX))
+      continue;
     if (!is_folder(folder)) continue;
     std::error_code ec;
     const auto changed = fs::last_write_time(folder, ec);

@@ -60,6 +60,27 @@ TEST(SweepTemp, RemovesOldFoldersOfTheListOnly) {
                 path_to_utf8(temp / "zelmo_setup_23") + "\n" + path_to_utf8(own) + "\n");
 }
 
+TEST(SweepTemp, FoldersThatAreNoUnpackFoldersBesideThisOneAreNeverTouched) {
+  TempDir root;
+  const fs::path temp = root / "tmp";
+  const fs::path own = temp / "zelmo_setup_own";
+  fs::create_directories(own);
+  const fs::path victims[] = {root / "home" / "documents", temp / "documents",
+                              root / "zelmo_setup_elsewhere"};
+  std::string list;
+  for (const fs::path& v : victims) {
+    put_file(v / "keep.txt", "data");
+    age(v, std::chrono::minutes(10));
+    list += path_to_utf8(v) + "\n";
+  }
+  list += path_to_utf8(temp / "zelmo_setup_x" / ".." / ".." / "home" / "documents") + "\n";
+  put_file(temp / "_あとで消す.txt", list);
+  EXPECT_EQ(sweep_temp(own), 0);
+  for (const fs::path& v : victims) EXPECT_EQ(read_bytes(v / "keep.txt"), "data") << v;
+  EXPECT_EQ(parse_pending(read_bytes(temp / "_あとで消す.txt")),
+            std::vector<std::string>{path_to_utf8(own)});
+}
+
 TEST(SweepTemp, NothingWithoutAnUnpackFolder) { EXPECT_EQ(sweep_temp(fs::path()), 0); }
 
 TEST(SweepTemp, AnOldNameLeftBehindIsRemovedToo) {

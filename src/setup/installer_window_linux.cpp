@@ -117,6 +117,9 @@ int run_installer_window(const InstallerPaths& paths, const json& config,
     hints.min_height = MIN_HEIGHT;
     gtk_window_set_geometry_hints(GTK_WINDOW(top), nullptr, &hints, GDK_HINT_MIN_SIZE);
     gtk_window_set_resizable(GTK_WINDOW(top), TRUE);
+    // The window layer's own minimum is the main window's; this one may be
+    // smaller on a small screen.
+    gtk_window_resize(GTK_WINDOW(top), place.width, place.height);
     if (place.x && place.y) gtk_window_move(GTK_WINDOW(top), *place.x, *place.y);
     window->on_closed([loop] { loop->quit(); });
     reporter.attach(window.get());

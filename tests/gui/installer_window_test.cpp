@@ -3,6 +3,7 @@
 // the installer taking the built-in one's place, and the window's bridge
 // installing and uninstalling for that page; the unpack folder goes at the end.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -64,7 +65,7 @@ struct InstallerWindow : ::testing::Test {
 
   // The unpack folder named in the pending list while the installer runs.
   std::string pending() const {
-    const fs::path list = temp / "_あとで消す.txt";
+    const fs::path list = temp / ("zelmo_setup-" + std::to_string(::getuid())) / "_あとで消す.txt";
     return fs::exists(list) ? read_bytes(list) : std::string();
   }
 };
@@ -85,7 +86,7 @@ TEST_F(InstallerWindow, EnterInstallsFromTheShippedPage) {
   EXPECT_LE(value("WIDTH"), 700) << *geometry;
   EXPECT_GE(value("HEIGHT"), 660) << *geometry;
   EXPECT_LE(value("HEIGHT"), 760) << *geometry;
-  EXPECT_NE(pending().find((temp / "zelmo_setup_").string()), std::string::npos) << pending();
+  EXPECT_NE(pending().find("/zelmo_setup_"), std::string::npos) << pending();
 
   // The page has drawn itself before a key reaches it.
   const std::string shot = (root / "setup.png").string();
@@ -124,7 +125,7 @@ TEST_F(InstallerWindow, EnterInstallsFromTheShippedPage) {
   ASSERT_TRUE(
       GuiSession::get().run_command("xdotool windowfocus --sync " + window + " key Tab Return"));
   EXPECT_EQ(setup->wait(60s), 0) << setup->error_output();
-  for (const auto& e : fs::directory_iterator(temp))
+  for (const auto& e : fs::recursive_directory_iterator(temp))
     EXPECT_NE(e.path().filename().string().rfind("zelmo_setup_", 0), 0u) << e.path();
 }
 

@@ -64,6 +64,15 @@ struct Setup : ::testing::Test {
     return r;
   }
 
+  // Unpack folders left in the user's own temporary folder.
+  int unpacked() const {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(temp, ec))
+      n += e.path().filename().string().rfind("zelmo_setup_", 0) == 0;
+    return n;
+  }
+
   static bool has(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
@@ -76,7 +85,7 @@ TEST_F(Setup, VersionOnly) {
     EXPECT_EQ(r.out, std::vector<std::string>{"ゼルモ インストーラ v1.2.0"});
   }
   EXPECT_FALSE(fs::exists(target));
-  EXPECT_TRUE(fs::is_empty(temp));
+  EXPECT_EQ(unpacked(), 0);
 }
 
 TEST_F(Setup, SilentInstallThenUpdateOverTheUsersSettings) {
@@ -89,7 +98,7 @@ TEST_F(Setup, SilentInstallThenUpdateOverTheUsersSettings) {
         "Windows起動時の自動起動: 登録しました"})
     EXPECT_TRUE(has(r.out, line)) << line;
   // The unpack folder is gone again.
-  EXPECT_TRUE(fs::is_empty(temp)) << testing::names_in(temp).size();
+  EXPECT_EQ(unpacked(), 0);
 
   // A complete program folder, and a program that runs from it.
   for (const char* f :

@@ -48,7 +48,9 @@ class OpenItems : public ::testing::Test {
   // private ones, with the recorder as the default for plain text, are in
   // place before anything here asks GIO.
   static void SetUpTestSuite() {
-    desk_ = new testing::RecorderDesktop({"text/plain"}, false);
+    // Shell scripts too: a machine's own applications for them (a terminal
+    // editor registered for shell scripts) must not decide what is tested.
+    desk_ = new testing::RecorderDesktop({"text/plain", "application/x-shellscript"}, false);
     for (const char* d : {"app", "work"}) fs::create_directories(root() / d);
   }
   static void TearDownTestSuite() { delete desk_; }
@@ -103,7 +105,7 @@ TEST_F(OpenItems, AnExecutableFileIsHandedToItsTypesApplicationNeverRun) {
   write_bytes(script, "#!/bin/sh\ntouch '" + u8(root() / "work/marker") + "'\n");
   make_executable(script);
   EXPECT_EQ(shell_open(u8(script)), "");
-  // A shell script is plain text to the desktop: the text application gets it.
+  // A shell script goes to the application of its type, like a document.
   const auto got = calls(1);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].back(), u8(script));
