@@ -88,13 +88,16 @@ fi
 
 if ! stamp libarchive; then
   debian_source libarchive=3.6.2-1+deb12u4
+  # The static zlib, named outright: libarchive would otherwise take the DLL's
+  # import library and call zlib through DLL imports.
   cmake_build "$src/libarchive" libarchive -Wno-dev \
     -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF -DENABLE_TEST=OFF -DENABLE_COVERAGE=OFF \
     -DENABLE_ZLIB=ON -DENABLE_BZip2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_LZ4=OFF \
     -DENABLE_LZO=OFF -DENABLE_LIBB2=OFF -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF \
     -DENABLE_PCREPOSIX=OFF -DENABLE_LIBGCC=OFF -DENABLE_CNG=OFF -DENABLE_OPENSSL=OFF \
     -DENABLE_MBEDTLS=OFF -DENABLE_NETTLE=OFF -DENABLE_ICONV=OFF -DENABLE_ACL=OFF \
-    -DENABLE_XATTR=OFF -DENABLE_WERROR=OFF
+    -DENABLE_XATTR=OFF -DENABLE_WERROR=OFF -DPOSIX_REGEX_LIB=NONE \
+    -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a
   done_with libarchive
 fi
 

@@ -82,10 +82,11 @@ void add_entries(archive* a, const fs::path& root, const fs::path& rel) {
     const bool folder = fs::is_directory(st);
     if (!folder && !fs::is_regular_file(st)) continue;
     archive_entry* e = archive_entry_new();
-    // The names go in as their UTF-8 bytes, marked as binary: libarchive
-    // would otherwise convert them through the process's locale, which in
-    // a build or a test is often plain ASCII.
-    archive_entry_copy_pathname(e, path_to_utf8(item.generic_string()).c_str());
+    // "/" between the parts on every system, in UTF-8 (generic_string()
+    // would go through the Windows code page).
+    const std::u8string generic = item.generic_u8string();
+    archive_entry_copy_pathname(e,
+                                bundle_name(std::string(generic.begin(), generic.end())).c_str());
     archive_entry_set_filetype(e, folder ? AE_IFDIR : AE_IFREG);
     archive_entry_set_perm(e, static_cast<int>(st.permissions()) & 07777);
     const auto mtime = fs::last_write_time(full, ec);
@@ -142,8 +143,8 @@ la_ssize_t source_read(archive*, void* data, const void** buf) {
 }
 
 // The entry's name as a path inside `dest`, or nothing when it would leave it.
-std::optional<fs::path> inside(const fs::path& dest, const char* utf8) {
-  if (!utf8 || !*utf8) return std::nullopt;
+std::optional<fs::path> inside(const fs::path& dest, const std::string& utf8) {
+  if (utf8.empty()) return std::nullopt;
   const fs::path rel = path_from_utf8(utf8).lexically_normal();
   if (rel.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory())
     return std::nullopt;
@@ -196,6 +197,39 @@ void extract_file(archive* a, const fs::path& target) {
 
 }  // namespace
 
+std::string bundle_name(std::string_view utf8) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : utf8) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c > 0x20 && c < 0x7F && c != '%') {
+      out += ch;
+    } else {
+      out += '%';
+      out += HEX[c >> 4];
+      out += HEX[c & 0xF];
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> name_of_bundle(std::string_view stored) {
+  std::string out;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (stored[i] != '%') {
+      out += stored[i];
+      continue;
+    }
+    if (i + 2 >= stored.size()) return std::nullopt;
+    const int hi = hex_digit_value(stored[i + 1]), lo = hex_digit_value(stored[i + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  if (!is_valid_utf8(out)) return std::nullopt;
+  return out;
+}
+
 void pack_bundle(const fs::path& stub, const fs::path& folder, const fs::path& out_path) {
   const fs::path part = part_path(out_path);
   try {
@@ -218,7 +252,6 @@ void pack_bundle(const fs::path& stub, const fs::path& folder, const fs::path& o
     if (archive_write_set_format_pax_restricted(a) != ARCHIVE_OK ||
         archive_write_add_filter_gzip(a) != ARCHIVE_OK ||
         archive_write_set_bytes_in_last_block(a, 1) != ARCHIVE_OK ||
-        archive_write_set_options(a, "hdrcharset=BINARY") != ARCHIVE_OK ||
         archive_write_open(a, &sink, nullptr, sink_write, nullptr) != ARCHIVE_OK)
       fail_archive(a, "書庫を作れません");
     add_entries(a, folder, fs::path());
@@ -276,13 +309,11 @@ bool unpack_bundle(const fs::path& exe, const fs::path& dest) {
     const int r = archive_read_next_header(a, &e);
     if (r == ARCHIVE_EOF) break;
     if (r != ARCHIVE_OK) fail_archive(a, "書庫が壊れています");
-    // Names are UTF-8 bytes marked as binary (see pack_bundle); an archive
-    // that declares UTF-8 is read through libarchive's own conversion.
-    const char* name = archive_entry_pathname_utf8(e);
-    if (!name) name = archive_entry_pathname(e);
-    if (name && !is_valid_utf8(name)) throw BundleError("書庫の名前が UTF-8 ではありません");
-    const std::optional<fs::path> target = inside(dest, name);
-    if (!target) throw BundleError(std::string("書庫の外を指す名前です: ") + (name ? name : ""));
+    const char* stored = archive_entry_pathname(e);
+    const std::optional<std::string> name = stored ? name_of_bundle(stored) : std::nullopt;
+    if (!name) throw BundleError("書庫の名前が読めません");
+    const std::optional<fs::path> target = inside(dest, *name);
+    if (!target) throw BundleError("書庫の外を指す名前です: " + *name);
     const auto type = archive_entry_filetype(e);
     std::error_code ec;
     if (type == AE_IFDIR) {
@@ -291,8 +322,7 @@ bool unpack_bundle(const fs::path& exe, const fs::path& dest) {
       if (archive_entry_mtime_is_set(e)) folder_times.emplace_back(*target, archive_entry_mtime(e));
       continue;
     }
-    if (type != AE_IFREG)
-      throw BundleError(std::string("書庫に知らない種類の項目があります: ") + name);
+    if (type != AE_IFREG) throw BundleError("書庫に知らない種類の項目があります: " + *name);
     fs::create_directories(target->parent_path(), ec);
     extract_file(a, *target);
     fs::permissions(*target, static_cast<fs::perms>(archive_entry_perm(e) & 0777), ec);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace zelmo::installer {
 
@@ -38,6 +39,13 @@ std::optional<BundleSpan> find_bundle(const std::filesystem::path& exe);
 // files and folders are refused. Throws BundleError; answers false when
 // `exe` carries no bundle.
 bool unpack_bundle(const std::filesystem::path& exe, const std::filesystem::path& dest);
+
+// An entry's name as the archive holds it: the UTF-8 name with every byte
+// outside printable ASCII (and "%") written as %XX, so that no locale or code
+// page of libarchive's ever converts it; and back (nothing when it is not
+// such a name).
+std::string bundle_name(std::string_view utf8);
+std::optional<std::string> name_of_bundle(std::string_view stored);
 
 // A fresh, empty folder of this run's own in the user's temporary folder.
 std::filesystem::path make_unpack_folder();

@@ -11,6 +11,8 @@
 
 #include "common/file_io.h"
 #include "installer/installer_platform.h"
+#include "installer/installer_settings.h"
+#include "support/file_time.h"
 #include "support/temp_dir.h"
 
 namespace zelmo::installer {
@@ -29,10 +31,11 @@ struct Bundled : ::testing::Test {
   fs::path out = dir / "zelmo_setup";
 
   void SetUp() override {
-    put_file(stub, std::string("MZ\0stub program\x01\x02", 19));
+    static constexpr char STUB[] = "MZ\0stub program\x01\x02";
+    put_file(stub, std::string(STUB, sizeof STUB - 1));
     put_file(folder / "installer_ui.html", "<html>setup</html>");
     put_file(folder / "app_version.txt", "v1.34.0（1.34.0.073）\n");
-    put_file(folder / "payload" / "_internal" / "初期FAQ.md", "# FAQ\n");
+    put_file(folder / "payload" / "_internal" / path_from_utf8("初期FAQ.md"), "# FAQ\n");
     std::string big(300000, '\0');
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 3);
     put_file(folder / "payload" / "zelmo_app", big);
@@ -42,14 +45,15 @@ struct Bundled : ::testing::Test {
 
 TEST_F(Bundled, RoundTripKeepsNamesBytesAndTimes) {
   const auto when = fs::file_time_type::clock::now() - std::chrono::hours(30);
-  fs::last_write_time(folder / "payload" / "zelmo_app", when);
+  testing::set_modified(folder / "payload" / "zelmo_app", when);
   pack_bundle(stub, folder, out);
 
   // The installer still starts: its own bytes come first, untouched.
-  EXPECT_EQ(read_bytes(out).substr(0, 19), read_bytes(stub));
+  const std::string program = read_bytes(stub);
+  EXPECT_EQ(read_bytes(out).substr(0, program.size()), program);
   const auto span = find_bundle(out);
   ASSERT_TRUE(span);
-  EXPECT_EQ(span->offset, 19u);
+  EXPECT_EQ(span->offset, program.size());
 
   const fs::path dest = dir / "unpacked";
   fs::create_directories(dest);
@@ -59,7 +63,7 @@ TEST_F(Bundled, RoundTripKeepsNamesBytesAndTimes) {
   EXPECT_EQ(names_in(dest / "payload"), (std::set<std::string>{"_internal", "empty", "zelmo_app"}));
   EXPECT_EQ(read_bytes(dest / "payload" / "zelmo_app"),
             read_bytes(folder / "payload" / "zelmo_app"));
-  EXPECT_EQ(read_bytes(dest / "payload" / "_internal" / "初期FAQ.md"), "# FAQ\n");
+  EXPECT_EQ(read_bytes(dest / "payload" / "_internal" / path_from_utf8("初期FAQ.md")), "# FAQ\n");
   EXPECT_EQ(read_bytes(dest / "app_version.txt"), "v1.34.0（1.34.0.073）\n");
   const auto got = fs::last_write_time(dest / "payload" / "zelmo_app");
   EXPECT_LT(std::chrono::abs(got - when), std::chrono::seconds(2));
@@ -113,7 +117,8 @@ std::string hostile_archive(const char* name) {
 }
 
 TEST_F(Bundled, NamesThatLeaveTheFolderAreRefused) {
-  for (const char* name : {"../escaped.txt", "/tmp/zelmo_escaped.txt", "a/../../escaped.txt"}) {
+  for (const char* name :
+       {"../escaped.txt", "/tmp/zelmo_escaped.txt", "a/../../escaped.txt", "%2E%2E/escaped.txt"}) {
     const std::string archive_bytes = hostile_archive(name);
     std::string file = read_bytes(stub);
     const std::uint64_t offset = file.size();
@@ -130,12 +135,29 @@ TEST_F(Bundled, NamesThatLeaveTheFolderAreRefused) {
   }
 }
 
+TEST(BundleNames, AreAsciiAndComeBackWhole) {
+  const struct {
+    const char* name;
+    const char* stored;
+  } cases[] = {
+      {"payload/_internal/初期FAQ.md", "payload/_internal/%E5%88%9D%E6%9C%9FFAQ.md"},
+      {"a b%c.txt", "a%20b%25c.txt"},
+      {"zelmo_app", "zelmo_app"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bundle_name(c.name), c.stored);
+    EXPECT_EQ(name_of_bundle(c.stored), std::optional<std::string>(c.name));
+  }
+  for (const char* bad : {"a%", "a%4", "a%zz", "%FF%FE"}) EXPECT_FALSE(name_of_bundle(bad)) << bad;
+}
+
 TEST(UnpackFolder, IsFreshAndPrivate) {
   const fs::path a = make_unpack_folder();
   const fs::path b = make_unpack_folder();
   EXPECT_NE(a, b);
   EXPECT_TRUE(fs::is_empty(a));
-  EXPECT_EQ(a.parent_path(), user_temp_folder());
+  EXPECT_EQ(folder_key(path_to_utf8(a.parent_path())),
+            folder_key(path_to_utf8(user_temp_folder())));
   fs::remove_all(a);
   fs::remove_all(b);
 }

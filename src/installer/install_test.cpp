@@ -29,7 +29,7 @@ const char* const DIST_INI =
 struct Installation : ::testing::Test {
   TempDir root;
   fs::path payload = root / "bundle" / "payload";
-  fs::path target = root / "tools" / "ゼルモ";
+  fs::path target = root / "tools" / path_from_utf8("ゼルモ");
   fs::path desktop = root / "Desktop";
   fs::path programs = root / "Programs";
   fs::path startup = root / "Startup";
@@ -43,7 +43,7 @@ struct Installation : ::testing::Test {
     put_file(payload / "_internal" / "zelmo.html", "<html>v2</html>");
     put_file(payload / "_internal" / "feedback.ini", "[mail]\n");
     put_file(payload / "_internal" / "zelmo.png", "png");
-    put_file(payload / "_internal" / "faq_images" / "一.png", "png1");
+    put_file(payload / "_internal" / "faq_images" / path_from_utf8("一.png"), "png1");
     for (const fs::path& f : {desktop, programs, startup}) fs::create_directories(f);
     sys.special_folder = [this](std::string_view name) -> std::string {
       if (name == "Desktop") return path_to_utf8(desktop);
@@ -52,6 +52,13 @@ struct Installation : ::testing::Test {
       return "";
     };
     sys.in_use = [](const fs::path&) { return false; };
+    // Shortcut files as such are each platform's own (tested there, and the
+    // shell's links cannot be made under Wine); here a file records one.
+    sys.make_shortcut = [](const fs::path& link, const fs::path& target, const fs::path& workdir,
+                           const fs::path&) {
+      put_file(link, path_to_utf8(target) + "\n" + path_to_utf8(workdir) + "\n");
+      return true;
+    };
     // Distinct stamps, as installs a second apart would have.
     sys.stamp = [this] { return "20261218_0900" + std::to_string(10 + stamps++); };
   }
@@ -84,10 +91,11 @@ TEST_F(Installation, FirstInstallCopiesThePayloadAndMakesTheShortcuts) {
   EXPECT_EQ(r.exe, target / path_from_utf8(exe_name()));
   EXPECT_TRUE(r.merged.empty());
   EXPECT_EQ(read_bytes(r.exe), "program v2");
-  EXPECT_EQ(read_bytes(target / "_internal" / "faq_images" / "一.png"), "png1");
+  EXPECT_EQ(read_bytes(target / "_internal" / "faq_images" / path_from_utf8("一.png")), "png1");
   EXPECT_EQ(read_bytes(target / "zelmo_app.ini"), DIST_INI);
-  EXPECT_TRUE(fs::exists(link(desktop)));
-  EXPECT_TRUE(fs::exists(link(programs)));
+  const std::string points = path_to_utf8(r.exe) + "\n" + path_to_utf8(target) + "\n";
+  EXPECT_EQ(read_bytes(link(desktop)), points);
+  EXPECT_EQ(read_bytes(link(programs)), points);
   EXPECT_FALSE(fs::exists(link(startup)));
   const std::vector<std::string> expected = {
       "インストール先: " + path_to_utf8(target),
@@ -118,13 +126,13 @@ TEST_F(Installation, UpdateKeepsTheUsersFilesAndMergesTheNewKeys) {
   EXPECT_EQ(read_bytes(target / "zelmo_app.ini"),
             "; ゼルモの設定\r\n[window]\r\nwidth = 1500\r\n\r\n; 配色\r\ntheme = white\r\n\r\n"
             "[behavior]\r\n\r\nconfirm = true\r\n");
-  EXPECT_EQ(read_bytes(target / "zelmo_app.ini.配布時"), DIST_INI);
+  EXPECT_EQ(read_bytes(target / path_from_utf8("zelmo_app.ini.配布時")), DIST_INI);
   EXPECT_EQ(read_bytes(target / "zelmo_app.ini.bak_20261218_090010"), user_ini);
   EXPECT_EQ(read_bytes(target / "zelmo_app.log"), "log");
   EXPECT_EQ(read_bytes(target / "faq.db"), "db");
   // Protected at any depth: the resource folder's feedback.ini too.
   EXPECT_EQ(read_bytes(target / "_internal" / "feedback.ini"), "[mail]\nto = me\n");
-  EXPECT_EQ(read_bytes(target / "_internal" / "feedback.ini.配布時"), "[mail]\n");
+  EXPECT_EQ(read_bytes(target / "_internal" / path_from_utf8("feedback.ini.配布時")), "[mail]\n");
   for (const char* line : {
            "　既存を残す: zelmo_app.ini",
            "　　配布時の zelmo_app.ini は zelmo_app.ini.配布時 として隣に置きました",
@@ -153,7 +161,7 @@ TEST_F(Installation, WithoutKeepSettingsTheProtectedFilesAreReplaced) {
   const InstallResult r = install(opts);
   EXPECT_TRUE(r.merged.empty());
   EXPECT_EQ(read_bytes(target / "zelmo_app.ini"), DIST_INI);
-  EXPECT_FALSE(fs::exists(target / "zelmo_app.ini.配布時"));
+  EXPECT_FALSE(fs::exists(target / path_from_utf8("zelmo_app.ini.配布時")));
   EXPECT_TRUE(said_line("ファイルを 6 個コピーしました（既存を残したもの 0 個）"));
 }
 

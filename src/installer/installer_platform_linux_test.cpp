@@ -56,9 +56,9 @@ TEST(SpecialFolders, FollowTheXdgFoldersOfTheMoment) {
   EXPECT_EQ(special_folder("Documents"), "");
 
   // A desktop folder moved elsewhere, read again without a restart.
-  fs::create_directories(home / "デスクトップ");
+  fs::create_directories(home.path() / path_from_utf8("デスクトップ"));
   put_file(home / ".config" / "user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/デスクトップ\"\n");
-  EXPECT_EQ(special_folder("Desktop"), path_to_utf8(home / "デスクトップ"));
+  EXPECT_EQ(special_folder("Desktop"), path_to_utf8(home.path() / path_from_utf8("デスクトップ")));
   ScopedEnv c2("XDG_CONFIG_HOME", path_to_utf8(home / "cfg"));
   ScopedEnv d2("XDG_DATA_HOME", path_to_utf8(home / "data"));
   EXPECT_EQ(special_folder("Programs"), path_to_utf8(home / "data/applications"));
@@ -67,12 +67,12 @@ TEST(SpecialFolders, FollowTheXdgFoldersOfTheMoment) {
 
 TEST(Shortcuts, AreValidDesktopEntriesThatStartTheProgram) {
   TempDir dir;
-  const fs::path target = dir / "アプリ 1" / "zelmo_app";
+  const fs::path target = dir.path() / path_from_utf8("アプリ 1") / "zelmo_app";
   put_file(target, "#!/bin/sh\necho started > \"$(pwd)/started.txt\"\n");
   fs::permissions(target, fs::perms::owner_all);
-  const fs::path icon = dir / "アプリ 1" / "_internal" / "zelmo.png";
+  const fs::path icon = dir.path() / path_from_utf8("アプリ 1") / "_internal" / "zelmo.png";
   put_file(icon, "png");
-  const fs::path link = dir / "apps" / "ゼルモ.desktop";
+  const fs::path link = dir / "apps" / path_from_utf8("ゼルモ.desktop");
   ASSERT_TRUE(make_shortcut(link, target, target.parent_path(), icon));
   const std::string text = read_bytes(link);
   EXPECT_NE(text.find("Name=ゼルモ\n"), std::string::npos);
@@ -88,7 +88,8 @@ TEST(Shortcuts, AreValidDesktopEntriesThatStartTheProgram) {
       usleep(10000);
     EXPECT_TRUE(fs::exists(target.parent_path() / "started.txt"));
   }
-  EXPECT_FALSE(make_shortcut(dir / "apps" / "ゼルモ.desktop" / "inside", target, dir.path(), icon));
+  EXPECT_FALSE(make_shortcut(dir / "apps" / path_from_utf8("ゼルモ.desktop") / "inside", target,
+                             dir.path(), icon));
 }
 
 }  // namespace

@@ -101,7 +101,9 @@ bool make_shortcut(const fs::path& link, const fs::path& target, const fs::path&
     put_text(shortcut.get(), L"IconLocation", path_to_utf8(icon.empty() ? target : icon));
     put_text(shortcut.get(), L"Description", std::string(APP_NAME));
     call(shortcut.get(), L"Save");
-    return true;
+    // A shell that answers the save without writing the file has not made it.
+    std::error_code ec;
+    if (fs::is_regular_file(link, ec)) return true;
   } catch (const ComFailure&) {
     // PowerShell makes the same shortcut through the same object.
   }
@@ -113,7 +115,8 @@ bool make_shortcut(const fs::path& link, const fs::path& target, const fs::path&
       run_and_wait({"powershell.exe", "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
                     "-WindowStyle", "Hidden", "-Command", script},
                    "", 60, true);
-  return code && *code == 0;
+  std::error_code ec;
+  return code && *code == 0 && fs::is_regular_file(link, ec);
 }
 
 void refresh_menus(const fs::path&) {

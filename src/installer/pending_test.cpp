@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "support/file_time.h"
 #include "support/temp_dir.h"
 
 namespace zelmo::installer {
@@ -19,7 +20,7 @@ using testing::read_bytes;
 using testing::TempDir;
 
 void age(const fs::path& folder, std::chrono::minutes by) {
-  fs::last_write_time(folder, fs::file_time_type::clock::now() - by);
+  testing::set_modified(folder, fs::file_time_type::clock::now() - by);
 }
 
 TEST(SweepTemp, RemovesOldFoldersOfTheListOnly) {
@@ -41,7 +42,7 @@ TEST(SweepTemp, RemovesOldFoldersOfTheListOnly) {
   fs::create_directories(unlisted);
   age(unlisted, std::chrono::minutes(10));
   put_file(
-      temp / "_あとで消す.txt", "\xEF\xBB\xBF# 控え\n\n" + [&] {
+      temp.path() / path_from_utf8("_あとで消す.txt"), "\xEF\xBB\xBF# 控え\n\n" + [&] {
         std::string s;
         for (const std::string& l : listed) s += "  " + l + "  \r\n";
         return s;
@@ -54,7 +55,7 @@ TEST(SweepTemp, RemovesOldFoldersOfTheListOnly) {
     EXPECT_FALSE(fs::exists(temp / ("zelmo_setup_" + std::to_string(i)))) << i;
   EXPECT_TRUE(fs::exists(unlisted));
   EXPECT_TRUE(fs::exists(own));
-  EXPECT_EQ(read_bytes(temp / "_あとで消す.txt"),
+  EXPECT_EQ(read_bytes(temp.path() / path_from_utf8("_あとで消す.txt")),
             "# このインストーラが、次に起動したときに片づける一時フォルダの控えです。\n"
             "# 消しても構いません（そのときは、残ったフォルダを手で消してください）。\n" +
                 path_to_utf8(temp / "zelmo_setup_23") + "\n" + path_to_utf8(own) + "\n");
@@ -74,10 +75,10 @@ TEST(SweepTemp, FoldersThatAreNoUnpackFoldersBesideThisOneAreNeverTouched) {
     list += path_to_utf8(v) + "\n";
   }
   list += path_to_utf8(temp / "zelmo_setup_x" / ".." / ".." / "home" / "documents") + "\n";
-  put_file(temp / "_あとで消す.txt", list);
+  put_file(temp / path_from_utf8("_あとで消す.txt"), list);
   EXPECT_EQ(sweep_temp(own), 0);
   for (const fs::path& v : victims) EXPECT_EQ(read_bytes(v / "keep.txt"), "data") << v;
-  EXPECT_EQ(parse_pending(read_bytes(temp / "_あとで消す.txt")),
+  EXPECT_EQ(parse_pending(read_bytes(temp / path_from_utf8("_あとで消す.txt"))),
             std::vector<std::string>{path_to_utf8(own)});
 }
 
@@ -91,11 +92,11 @@ TEST(SweepTemp, AnOldNameLeftBehindIsRemovedToo) {
   put_file(left / "f", "x");
   put_file(temp / "zelmo_setup_a.old" / "g", "y");  // from a run that failed half-way
   age(left, std::chrono::minutes(5));
-  put_file(temp / "_あとで消す.txt", path_to_utf8(left) + "\n");
+  put_file(temp.path() / path_from_utf8("_あとで消す.txt"), path_to_utf8(left) + "\n");
   EXPECT_EQ(sweep_temp(own), 1);
   EXPECT_FALSE(fs::exists(left));
   EXPECT_FALSE(fs::exists(temp / "zelmo_setup_a.old"));
-  EXPECT_EQ(parse_pending(read_bytes(temp / "_あとで消す.txt")),
+  EXPECT_EQ(parse_pending(read_bytes(temp.path() / path_from_utf8("_あとで消す.txt"))),
             std::vector<std::string>{path_to_utf8(own)});
 }
 

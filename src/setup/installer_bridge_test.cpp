@@ -140,7 +140,7 @@ TEST_F(Window, FolderDialogStartsNearTheTypedFolderAndAppendsTheAppName) {
   TempDir dir;
   InstallerApi api(CONFIG, nullptr, nullptr, ui, host());
   const std::string existing = path_to_utf8(dir.path());
-  const std::string not_yet = path_to_utf8(dir / "tools" / "ゼルモ");
+  const std::string not_yet = path_to_utf8(dir / "tools" / path_from_utf8("ゼルモ"));
 
   picked = std::nullopt;
   EXPECT_EQ(api.pick_dir(existing), (json{{"ok", false}}));
@@ -148,10 +148,10 @@ TEST_F(Window, FolderDialogStartsNearTheTypedFolderAndAppendsTheAppName) {
 
   picked = path_to_utf8(dir / "apps");
   EXPECT_EQ(api.pick_dir(not_yet),
-            (json{{"ok", true}, {"dir", path_to_utf8(dir / "apps" / "ゼルモ")}}));
+            (json{{"ok", true}, {"dir", path_to_utf8(dir / "apps" / path_from_utf8("ゼルモ"))}}));
   EXPECT_EQ(asked_initial, path_to_utf8(dir / "tools"));
 
-  EXPECT_EQ(api.pick_dir("")["dir"], path_to_utf8(dir / "apps" / "ゼルモ"));
+  EXPECT_EQ(api.pick_dir("")["dir"], path_to_utf8(dir / "apps" / path_from_utf8("ゼルモ")));
   EXPECT_EQ(asked_initial, "");
 }
 
